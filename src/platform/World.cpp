@@ -42,6 +42,9 @@ World::~World() {
     for (auto& e : routines_)
         if (e->co) e->co.destroy();
     routines_.clear();
+    invokes_.clear();
+    // Services go last, in reverse order of creation, after everything that may call them.
+    while (!services_.empty()) services_.pop_back();
     if (current_ == this) current_ = nullptr;
 }
 

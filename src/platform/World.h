@@ -48,6 +48,13 @@ public:
     virtual void RunPhase(FramePhase phase) = 0;
 };
 
+// An engine subsystem that lives as long as its world (physics, animators, rendering, audio, input).
+// Made on first request by World::Service<T>(), which constructs T from the World.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+};
+
 class World {
 public:
     World();
@@ -122,6 +129,21 @@ public:
     PrefStore& prefs() { return *prefs_; }
     void SetPrefs(PrefStore* prefs);
 
+    // The world's one T, made on first request. Services outlive every object of the world.
+    template <class T>
+    T& Service() {
+        size_t id = ServiceId<T>();
+        if (services_.size() <= id) services_.resize(id + 1);
+        if (!services_[id]) services_[id] = std::make_unique<T>(*this);
+        return static_cast<T&>(*services_[id]);
+    }
+    // The world's T if it has been made, else null.
+    template <class T>
+    T* FindService() const {
+        size_t id = ServiceId<T>();
+        return id < services_.size() ? static_cast<T*>(services_[id].get()) : nullptr;
+    }
+
     // Groups object creation so that hooks run once the whole tree exists.
     class Batch {
     public:
@@ -167,7 +189,18 @@ private:
     void AddInvoke(Behaviour& owner, std::function<void()> fn, float delay, float interval);
     void CancelInvokesOf(const Behaviour& owner);
 
+    static size_t NextServiceId() {
+        static size_t next = 0;
+        return next++;
+    }
+    template <class T>
+    static size_t ServiceId() {
+        static const size_t id = NextServiceId();
+        return id;
+    }
+
     static inline World* current_ = nullptr;
+    std::vector<std::unique_ptr<WorldService>> services_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
