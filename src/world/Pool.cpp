@@ -89,7 +89,8 @@ void Pool::DestroyAll() {
     inactive.clear();
     if (SceneObject* h = holder.get()) {
         // Destruction waits for the end of the frame, so the child list holds still meanwhile.
-        for (int i = 0, n = h->childCount(); i < n; ++i) world_->Destroy(h->GetChild(i));
+        for (int i = 0, n = h->childCount(); i < n; ++i)
+            world_->Destroy(h->GetChild(i));
         world_->Destroy(h);
     }
     world_->UnloadUnusedAssets();

@@ -76,8 +76,10 @@ void SmartPool::Preload(SceneObject* obj, int quantify) {
     if (!obj) return;
     Init(obj, quantify);
     std::vector<SceneObject*> made;
-    for (int i = 0; i < quantify; ++i) made.push_back(Spawn(obj, Vec3{}, Quat::Identity()));
-    for (SceneObject* o : made) Despawn(o);
+    for (int i = 0; i < quantify; ++i)
+        made.push_back(Spawn(obj, Vec3{}, Quat::Identity()));
+    for (SceneObject* o : made)
+        Despawn(o);
 }
 
 void SmartPool::DestroyPool(SceneObject* obj) {
@@ -107,7 +109,8 @@ void SmartPool::ReturnPoolAll() {
     w->FindObjectsOfType(marks);
     std::vector<Ref<SceneObject>> objects;
     objects.reserve(marks.size());
-    for (PoolIdentify* m : marks) objects.emplace_back(&m->object());
+    for (PoolIdentify* m : marks)
+        objects.emplace_back(&m->object());
     // Despawning one may deactivate others under it; each found one still goes back to its pool.
     for (auto& r : objects)
         if (SceneObject* o = r.get()) Despawn(o);

@@ -108,19 +108,30 @@ TEST(HashIDsTest, FieldsAreTheAnimatorsHashesOfTheirNames) {
     EXPECT_EQ(h->object().name, "HashIDs");
 
     const std::pair<int HashIDs::*, const char*> table[] = {
-        {&HashIDs::UIHomeTrigger, "home"},        {&HashIDs::UISelectCharacterTrigger, "selectCharacter"},
-        {&HashIDs::UIBackTrigger, "back"},        {&HashIDs::UISelectMapTrigger, "selectMap"},
-        {&HashIDs::UIGamePlayTrigger, "gameplay"}, {&HashIDs::UIPauseTriger, "pause"},
-        {&HashIDs::UIGameOverTrigger, "gameover"}, {&HashIDs::UIVictoryTrigger, "victory"},
-        {&HashIDs::UIWeaponUpgrade, "Upgrade"},   {&HashIDs::UIWeaponFinalUpgrade, "FinalUpgrade"},
-        {&HashIDs::UIShopBool, "shop"},           {&HashIDs::JumpBool, "IsJump"},
-        {&HashIDs::RunBool, "IsRun"},             {&HashIDs::AttackTrigger, "Attack"},
-        {&HashIDs::GetHurtTrigger, "GetHurt"},    {&HashIDs::DeadTrigger, "Dead"},
-        {&HashIDs::DetectTrigger, "Detect"},      {&HashIDs::ThrowTrigger, "Throw"},
-        {&HashIDs::ChangeWeaponTrigger, "Change"}, {&HashIDs::IntegerDirectShot, "DirectShot"},
+        {&HashIDs::UIHomeTrigger, "home"},
+        {&HashIDs::UISelectCharacterTrigger, "selectCharacter"},
+        {&HashIDs::UIBackTrigger, "back"},
+        {&HashIDs::UISelectMapTrigger, "selectMap"},
+        {&HashIDs::UIGamePlayTrigger, "gameplay"},
+        {&HashIDs::UIPauseTriger, "pause"},
+        {&HashIDs::UIGameOverTrigger, "gameover"},
+        {&HashIDs::UIVictoryTrigger, "victory"},
+        {&HashIDs::UIWeaponUpgrade, "Upgrade"},
+        {&HashIDs::UIWeaponFinalUpgrade, "FinalUpgrade"},
+        {&HashIDs::UIShopBool, "shop"},
+        {&HashIDs::JumpBool, "IsJump"},
+        {&HashIDs::RunBool, "IsRun"},
+        {&HashIDs::AttackTrigger, "Attack"},
+        {&HashIDs::GetHurtTrigger, "GetHurt"},
+        {&HashIDs::DeadTrigger, "Dead"},
+        {&HashIDs::DetectTrigger, "Detect"},
+        {&HashIDs::ThrowTrigger, "Throw"},
+        {&HashIDs::ChangeWeaponTrigger, "Change"},
+        {&HashIDs::IntegerDirectShot, "DirectShot"},
         {&HashIDs::IntegerTypeWeapon, "TypeWeapon"},
     };
-    for (auto& [field, name] : table) EXPECT_EQ(h->*field, Animator::StringToHash(name)) << name;
+    for (auto& [field, name] : table)
+        EXPECT_EQ(h->*field, Animator::StringToHash(name)) << name;
 
     // Set by hash, read by name: one parameter.
     auto* anim = w.CreateObject("hero")->AddComponent<Animator>();

@@ -104,10 +104,12 @@ TEST_F(SmartPoolTest, ReuseIsLastInFirstOut) {
 
 TEST_F(SmartPoolTest, InstanceNamesCarryTwoDigitsAtLeast) {
     std::vector<SceneObject*> made;
-    for (int i = 0; i < 101; ++i) made.push_back(Spawn());
+    for (int i = 0; i < 101; ++i)
+        made.push_back(Spawn());
     const std::pair<int, const char*> cases[] = {
         {0, "Bullet_00"}, {9, "Bullet_09"}, {10, "Bullet_10"}, {99, "Bullet_99"}, {100, "Bullet_100"}};
-    for (auto& [index, name] : cases) EXPECT_EQ(made[static_cast<size_t>(index)]->name, name);
+    for (auto& [index, name] : cases)
+        EXPECT_EQ(made[static_cast<size_t>(index)]->name, name);
 }
 
 TEST_F(SmartPoolTest, DespawnOfUnpooledObjectOnlyDeactivates) {
@@ -180,7 +182,8 @@ TEST_F(SmartPoolTest, PreloadLeavesFreeInstancesInOrder) {
     SmartPool::Preload(bullet, 4);
     Pool* p = pool();
     ASSERT_EQ(p->inactive.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(p->inactive[i]->name, "Bullet_0" + std::to_string(i));
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(p->inactive[i]->name, "Bullet_0" + std::to_string(i));
     EXPECT_EQ(p->holder->childCount(), 4);
     EXPECT_EQ(Spawn()->name, "Bullet_03");
 }
@@ -239,7 +242,8 @@ TEST_F(SmartPoolTest, ReturnPoolAllPutsEveryActiveInstanceBack) {
     SceneObject* b2 = Spawn();
     SceneObject* c1 = SmartPool::Spawn(coin, {}, Quat::Identity());
     SmartPool::ReturnPoolAll();
-    for (SceneObject* o : {b1, b2, c1}) EXPECT_FALSE(o->activeSelf()) << o->name;
+    for (SceneObject* o : {b1, b2, c1})
+        EXPECT_FALSE(o->activeSelf()) << o->name;
     EXPECT_EQ(pool()->inactive.size(), 2u);
     EXPECT_EQ(SmartPool::Instance()->FindPool(coin)->inactive.size(), 1u);
     EXPECT_EQ(c1->parent()->name, "Coin_pool");
