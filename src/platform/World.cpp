@@ -1,6 +1,10 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <iterator>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/Log.h"
 #include "platform/MemoryPrefStore.h"
@@ -222,14 +226,22 @@ void World::DontDestroyOnLoad(SceneObject* obj) {
     if (obj) obj->root().persistent_ = true;
 }
 
+namespace {
+// Searched from the back: an object just added (a pooled instance going out again) is found at once.
+void EraseOne(std::vector<SceneObject*>& list, SceneObject* obj) {
+    auto it = std::find(list.rbegin(), list.rend(), obj);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
+
 void World::RemoveRoot(SceneObject* obj) {
     if (obj->parent_) {
-        std::erase(obj->parent_->children_, obj);
+        EraseOne(obj->parent_->children_, obj);
         obj->parent_ = nullptr;
     } else if (obj->template_) {
-        std::erase(templates_, obj);
+        EraseOne(templates_, obj);
     } else {
-        std::erase(roots_, obj);
+        EraseOne(roots_, obj);
     }
 }
 
@@ -369,11 +381,31 @@ bool World::LoadSceneNow(std::string_view name) {
             built = sceneSource_(*this, name);
     }
     if (!built) Log::Error("scene \"" + std::string(name) + "\" could not be loaded");
-    for (size_t i = 0; i < sceneLoadedHandlers_.size(); ++i) sceneLoadedHandlers_[i]();
+    // A handler may register more handlers, which moves the list; call a copy.
+    for (size_t i = 0; i < sceneLoadedHandlers_.size(); ++i) {
+        auto fn = sceneLoadedHandlers_[i];
+        fn();
+    }
     return built;
 }
 
-void World::PerformSceneLoad(const std::string& name) { LoadSceneNow(name); }
+// The name is copied: the new scene may ask for another load, which overwrites the pending one.
+void World::PerformSceneLoad(std::string name) { LoadSceneNow(name); }
+
+void World::UnloadUnusedAssets() {
+    ++unloadCalls_;
+    for (size_t i = 0; i < unloadHandlers_.size(); ++i) {
+        auto fn = unloadHandlers_[i];
+        fn();
+    }
+}
+
+void World::CollectMemory() {
+    ++collectCalls_;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // ---- the frame --------------------------------------------------------------------------------
 
