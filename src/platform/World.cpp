@@ -78,7 +78,7 @@ SceneObject* World::NewObject(std::string name, SceneObject* parent, bool asTemp
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     SceneObject* obj = NewObject(std::move(name), parent, false);
-    if (batchDepth_ > 0) batchRoots_.push_back(obj);
+    if (batchDepth_ > 0) batchRoots_.push_back(obj->handle_);
     return obj;
 }
 
@@ -141,7 +141,7 @@ SceneObject* World::Instantiate(const SceneObject& original, SceneObject* parent
         }
     CloneRemap::active_ = nullptr;
 
-    batchRoots_.push_back(copies[0]);
+    batchRoots_.push_back(copies[0]->handle_);
     return copies[0];
 }
 
@@ -158,8 +158,7 @@ void World::EndBatch() {
     // Hooks may create more objects; those are handled as they come.
     while (!batchRoots_.empty()) {
         std::vector<Handle> pending;
-        for (SceneObject* o : batchRoots_) pending.push_back(o->handle_);
-        batchRoots_.clear();
+        pending.swap(batchRoots_);
         for (Handle h : pending)
             if (auto* o = static_cast<SceneObject*>(EntityTable::Get(h))) RefreshActivation(*o);
     }
@@ -169,7 +168,7 @@ void World::ComponentAttached(SceneObject& obj, Component& c) {
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b || obj.template_) return;
     if (batchDepth_ > 0)
-        batchRoots_.push_back(&obj);
+        batchRoots_.push_back(obj.handle_);
     else
         RefreshBehaviour(*b, obj.activeInHierarchy());
 }
@@ -590,7 +589,7 @@ void Behaviour::SetEnabled(bool e) {
     if (!object_ || object_->template_) return;
     World& w = object_->world();
     if (w.batchDepth_ > 0)
-        w.batchRoots_.push_back(object_);
+        w.batchRoots_.push_back(object_->handle());
     else
         w.RefreshBehaviour(*this, object_->activeInHierarchy());
 }
@@ -618,7 +617,7 @@ void SceneObject::SetActive(bool active) {
     activeSelf_ = active;
     if (template_) return;
     if (world_->batchDepth_ > 0)
-        world_->batchRoots_.push_back(this);
+        world_->batchRoots_.push_back(handle_);
     else
         world_->RefreshActivation(*this);
 }
@@ -689,7 +688,7 @@ void SceneObject::SetParent(SceneObject* p, bool worldPositionStays) {
     }
     if (!template_) {
         if (world_->batchDepth_ > 0)
-            world_->batchRoots_.push_back(this);
+            world_->batchRoots_.push_back(handle_);
         else
             world_->RefreshActivation(*this);
     }

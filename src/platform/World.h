@@ -217,7 +217,7 @@ private:
     std::vector<Handle> startQueue_;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> destroyComponentQueue_;
-    std::vector<SceneObject*> batchRoots_;
+    std::vector<Handle> batchRoots_;  // objects whose hooks wait for the batch to end
     int batchDepth_ = 0;
     bool compactNeeded_ = false;
 

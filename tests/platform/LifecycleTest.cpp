@@ -173,3 +173,16 @@ TEST_F(Lifecycle, ScenesLoadAtTheEndOfTheFrameAndKeepPersistentObjects) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Lifecycle, AnObjectDestroyedBeforeItsBatchEndsGetsNoHooks) {
+    {
+        World::Batch batch(world);
+        SceneObject* o = world.CreateObject("o");
+        o->AddComponent<Recorder>();
+        world.Destroy(o);
+        world.StepFixed();  // frees it while the batch is still open
+    }
+    EXPECT_TRUE(journal.empty());
+}
+}  // namespace
