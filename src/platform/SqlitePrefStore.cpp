@@ -44,6 +44,7 @@ bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, 
 struct Check {
     std::string problem;
     bool inUse = false;  // another program holds the file: leave it alone
+    int code = SQLITE_OK;  // the SQLite error behind the problem, if any
 };
 
 std::string SqlReason(sqlite3* db, int rc) {
@@ -51,6 +52,13 @@ std::string SqlReason(sqlite3* db, int rc) {
     const char* detail = db ? sqlite3_errmsg(db) : nullptr;
     if (detail && msg != detail) msg += std::string(": ") + detail;
     return msg;
+}
+
+// The file may be sound and only its folder or permissions in the way.
+bool IsAccessProblem(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR ||
+           primary == SQLITE_PERM || primary == SQLITE_AUTH;
 }
 
 bool IsInUse(int rc) {
@@ -62,6 +70,7 @@ Check Validate(sqlite3* db, std::map<std::string, int, std::less<>>& values) {
     Check c;
     auto fail = [&](int rc) {
         c.inUse = IsInUse(rc);
+        c.code = rc;
         c.problem = SqlReason(db, rc);
         return c;
     };
@@ -226,6 +235,29 @@ sqlite3* OpenDb(const std::string& path, bool create, int* rc) {
     return db;
 }
 
+// Reads a save without writing anything beside it (no -wal or -shm), for a folder we may not write in.
+// Only sound when no -wal file holds newer commits.
+bool ReadUntouched(const std::string& path, std::map<std::string, int, std::less<>>& values) {
+    std::string uri = path.starts_with('/') ? "file://" : "file:";
+    for (char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            static const char hex[] = "0123456789abcdef";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(ch) >> 4) & 0xf];
+            uri += hex[static_cast<unsigned char>(ch) & 0xf];
+        } else {
+            uri += ch;
+        }
+    }
+    uri += "?immutable=1";
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+              Validate(db, values).problem.empty();
+    sqlite3_close(db);
+    if (!ok) values.clear();
+    return ok;
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) {
@@ -250,6 +282,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
         if (rc != SQLITE_OK) {
             check.problem = SqlReason(db, rc);
             check.inUse = IsInUse(rc);
+            check.code = rc;
         } else {
             check = Validate(db, store->values_);
         }
@@ -261,6 +294,11 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
             if (check.inUse) {
                 TellPlayer("the save '" + path + "' is in use by another program (" + check.problem +
                            "); it was left alone and progress will not be saved this session");
+                return store;
+            }
+            if (IsAccessProblem(check.code) && !Exists(path + "-wal") && ReadUntouched(path, store->values_)) {
+                TellPlayer("the save '" + path + "' cannot be written (" + check.problem +
+                           "); it was loaded, but progress made this session will not be saved");
                 return store;
             }
             std::string error;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -255,6 +259,52 @@ TEST_F(SqlitePrefStoreTest, NoUsableLocationRunsInMemory) {
     }
     EXPECT_TRUE(fs::is_directory(dir));
     EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+// Runs fn as a user the file permissions apply to: root would write through them. True when fn did.
+bool AsUnprivileged(const std::function<bool()>& fn) {
+    if (geteuid() != 0) return fn();
+    pid_t pid = fork();
+    if (pid == 0) {
+        bool ok = setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+                  setresuid(65534, 65534, 65534) == 0 && fn();
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(SqlitePrefStoreTest, ReadOnlySaveLoadsAndKeepsChangesInMemory) {
+    SqlitePrefStore::Open(path)->SetInt("Coin", 42);
+    struct Case {
+        const char* name;
+        mode_t dirMode;
+        bool persistent;  // the file is still opened for writing (which then fails)
+    };
+    const Case cases[] = {{"read-only file", 0777, true}, {"read-only folder", 0555, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chmod(path.c_str(), 0444);
+        chmod(dir.c_str(), c.dirMode);
+        const std::string p = path;
+        EXPECT_TRUE(AsUnprivileged([&] {
+            dm::MemoryLogSink log;
+            testing::internal::CaptureStderr();
+            auto s = SqlitePrefStore::Open(p);
+            testing::internal::GetCapturedStderr();
+            bool ok = s->GetInt("Coin") == 42 && s->movedTo().empty() && s->persistent() == c.persistent;
+            s->SetInt("Coin", 43);
+            s->SetInt("Cash", 1);
+            ok = ok && s->GetInt("Coin") == 43 && s->GetInt("Cash") == 1 && log.entries.size() == 1;
+            return ok;
+        }));
+        chmod(dir.c_str(), 0755);
+        chmod(path.c_str(), 0644);
+        auto s = SqlitePrefStore::Open(path);
+        EXPECT_EQ(s->GetInt("Coin"), 42);
+        EXPECT_TRUE(s->movedTo().empty());
+    }
 }
 
 TEST_F(SqlitePrefStoreTest, DefaultPathIsInTheUserDataFolder) {
