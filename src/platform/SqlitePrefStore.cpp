@@ -423,20 +423,29 @@ bool SqlitePrefStore::Group(const std::function<void()>& fn) {
         fn();
         return true;
     }
-    ++groupDepth_;
-    fn();
-    --groupDepth_;
-    std::set<std::string, std::less<>> keys;
-    for (auto& [k, old] : undo_) keys.insert(k);
-    bool ok = Commit(keys);
-    if (!ok) {
+    auto rollBack = [&] {
         for (auto& [k, old] : undo_) {
             if (old)
                 values_[k] = *old;
             else
                 values_.erase(k);
         }
+        undo_.clear();
+    };
+    ++groupDepth_;
+    try {
+        fn();
+    } catch (...) {
+        // A group cut short saves nothing and leaves the store usable.
+        --groupDepth_;
+        rollBack();
+        throw;
     }
+    --groupDepth_;
+    std::set<std::string, std::less<>> keys;
+    for (auto& [k, old] : undo_) keys.insert(k);
+    bool ok = Commit(keys);
+    if (!ok) rollBack();
     undo_.clear();
     return ok;
 }
