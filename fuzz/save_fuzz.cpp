@@ -34,7 +34,8 @@ void Write(const fs::path& p, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path& dir = Dir();
-    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    for (const auto& entry : fs::directory_iterator(dir))
+        fs::remove_all(entry.path());
     const std::string path = (dir / "save.db").string();
     if (size > 0 && (data[0] & 1)) {
         size_t half = (size - 1) / 2;

@@ -40,14 +40,24 @@ void Write(std::string_view key, int value) {
     if (PrefStore* p = Prefs()) p->SetInt(key, value);
 }
 
-void Add(std::string_view key, int delta) { Write(key, SaturatingAdd(Read(key), delta)); }
+void Add(std::string_view key, int delta) {
+    Write(key, SaturatingAdd(Read(key), delta));
+}
 
 }  // namespace
 
-void GameData::AddCoin(int _value) { Add(PrefKeys::Coin, _value); }
-void GameData::AddCash(int _value) { Add(PrefKeys::Cash, _value); }
-int GameData::GetCoin() { return Read(PrefKeys::Coin); }
-int GameData::GetCash() { return Read(PrefKeys::Cash); }
+void GameData::AddCoin(int _value) {
+    Add(PrefKeys::Coin, _value);
+}
+void GameData::AddCash(int _value) {
+    Add(PrefKeys::Cash, _value);
+}
+int GameData::GetCoin() {
+    return Read(PrefKeys::Coin);
+}
+int GameData::GetCash() {
+    return Read(PrefKeys::Cash);
+}
 
 void GameData::BuyItem(std::string_view itemName, int _index, int _status) {
     Write(PrefKeys::Owned(itemName, _index), _status);

@@ -20,7 +20,8 @@ struct Row {
 };
 
 constexpr std::string_view kForest = "You will be there in a few minutes. Just don't get eaten";
-constexpr std::string_view kBridge = "This is the only way skeletons can get into our base. You will be right there";
+constexpr std::string_view kBridge =
+    "This is the only way skeletons can get into our base. You will be right there";
 constexpr std::string_view kWayOut = "skeletons are going to very crowded. Find a way and leave now";
 constexpr std::string_view kBoss = "A huge skeletons's keeping you out of the castle. You must to kill him";
 
@@ -36,7 +37,8 @@ const std::array<Row, MissionData::MissionCount> kCatalogue = {{
     {Type::DESTROY_TARGET, TargetKeys::ZOMBIES, 50, 0, 200, 14, "Kill 50 skeletons",
      "This is your first challenge for the long war. Kill 50 skeletons"},
     {Type::KEEP_TIME, TargetKeys::CLOCK, 100, 100, 250, 15, "Clear the forest", kForest},
-    {Type::DESTROY_TARGET, TargetKeys::GREEN_COINS, 3, 0, 300, 20, "Destroy 3 towers and collect the green coin",
+    {Type::DESTROY_TARGET, TargetKeys::GREEN_COINS, 3, 0, 300, 20,
+     "Destroy 3 towers and collect the green coin",
      "You need collect the green coins to shop .Let's find towers and destroy them"},
     {Type::RUN_DISTANCE, TargetKeys::FLAG, 300, 0, 320, 15, "Find a way out", kWayOut},
     {Type::DEFENSE, TargetKeys::CLOCK, 200, 0, 250, 17, "Let no skeletons pass through the bridge", kBridge},

@@ -34,7 +34,8 @@ public:
     int coinBonus = 0;
     int cashBonus = 0;
 
-    // Sets missionIndex; for 1 to 18 also fills every other field. Any other number leaves the rest as it was.
+    // Sets missionIndex; for 1 to 18 also fills every other field. Any other number leaves the rest as it
+    // was.
     void LoadMissionByID(int _missionIndex);
 };
 

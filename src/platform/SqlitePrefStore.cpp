@@ -38,12 +38,14 @@ struct Stmt {
     Stmt& operator=(const Stmt&) = delete;
 };
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // Why an existing file is not a usable save; problem stays empty when it is.
 struct Check {
     std::string problem;
-    bool inUse = false;  // another program holds the file: leave it alone
+    bool inUse = false;    // another program holds the file: leave it alone
     int code = SQLITE_OK;  // the SQLite error behind the problem, if any
 };
 
@@ -192,11 +194,13 @@ bool MoveNoReplace(const std::string& from, const std::string& to, std::string& 
     return false;
 }
 
-// Moves path and its -wal/-shm/-journal files to the first free path.corrupt[.N]; returns the new name or empty.
+// Moves path and its -wal/-shm/-journal files to the first free path.corrupt[.N]; returns the new name or
+// empty.
 std::string MoveAside(const std::string& path, std::string& error) {
     for (int n = 0; n < 10000; ++n) {
         std::string target = path + ".corrupt" + (n == 0 ? "" : "." + std::to_string(n));
-        if (Exists(target) || Exists(target + "-wal") || Exists(target + "-shm") || Exists(target + "-journal"))
+        if (Exists(target) || Exists(target + "-wal") || Exists(target + "-shm") ||
+            Exists(target + "-journal"))
             continue;
         if (!MoveNoReplace(path, target, error)) {
             if (Exists(target)) continue;  // taken meanwhile
@@ -251,8 +255,9 @@ bool ReadUntouched(const std::string& path, std::map<std::string, int, std::less
     }
     uri += "?immutable=1";
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
-              Validate(db, values).problem.empty();
+    bool ok =
+        sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+        Validate(db, values).problem.empty();
     sqlite3_close(db);
     if (!ok) values.clear();
     return ok;
@@ -270,7 +275,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
     fs::file_status st = fs::status(path, ec);
     bool exists = !ec && st.type() != fs::file_type::not_found;
     if (exists && st.type() != fs::file_type::regular) {
-        TellPlayer("the save '" + path + "' is not a regular file; it was left alone and progress will not "
+        TellPlayer("the save '" + path +
+                   "' is not a regular file; it was left alone and progress will not "
                    "be saved this session");
         return store;
     }
@@ -296,7 +302,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
                            "); it was left alone and progress will not be saved this session");
                 return store;
             }
-            if (IsAccessProblem(check.code) && !Exists(path + "-wal") && ReadUntouched(path, store->values_)) {
+            if (IsAccessProblem(check.code) && !Exists(path + "-wal") &&
+                ReadUntouched(path, store->values_)) {
                 TellPlayer("the save '" + path + "' cannot be written (" + check.problem +
                            "); it was loaded, but progress made this session will not be saved");
                 return store;
@@ -310,8 +317,8 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
                 return store;
             }
             store->movedTo_ = aside;
-            TellPlayer("the save '" + path + "' could not be read (" + check.problem + "); it was moved to '" +
-                       aside + "' and a new save was started at '" + path + "'");
+            TellPlayer("the save '" + path + "' could not be read (" + check.problem +
+                       "); it was moved to '" + aside + "' and a new save was started at '" + path + "'");
         }
     }
 
@@ -406,7 +413,8 @@ void SqlitePrefStore::SetInt(std::string_view key, int value) {
     auto it = values_.find(key);
     if (groupDepth_ > 0) {
         if (!undo_.contains(key))
-            undo_.emplace(std::string(key), it == values_.end() ? std::nullopt : std::optional<int>(it->second));
+            undo_.emplace(std::string(key),
+                          it == values_.end() ? std::nullopt : std::optional<int>(it->second));
     } else if (it != values_.end() && it->second == value && !unsaved_.contains(key)) {
         return;  // already on disk
     }
@@ -443,7 +451,8 @@ bool SqlitePrefStore::Group(const std::function<void()>& fn) {
     }
     --groupDepth_;
     std::set<std::string, std::less<>> keys;
-    for (auto& [k, old] : undo_) keys.insert(k);
+    for (auto& [k, old] : undo_)
+        keys.insert(k);
     bool ok = Commit(keys);
     if (!ok) rollBack();
     undo_.clear();
@@ -457,7 +466,8 @@ std::string DefaultSavePath() {
         return dir + "save.db";
     }
     std::vector<fs::path> candidates;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) candidates.emplace_back(fs::path(xdg) / "dunmarrow");
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        candidates.emplace_back(fs::path(xdg) / "dunmarrow");
     if (const char* home = std::getenv("HOME"); home && *home)
         candidates.emplace_back(fs::path(home) / ".local" / "share" / "dunmarrow");
     for (const fs::path& dir : candidates) {

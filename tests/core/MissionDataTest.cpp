@@ -14,15 +14,24 @@ TEST(MissionData, CatalogueRows) {
         int goal, keep, coins, cash;
     };
     const Row rows[MissionData::MissionCount] = {
-        {Type::DESTROY_TARGET, "ZOMBIES", 20, 0, 20, 2},     {Type::KEEP_TIME, "CLOCK", 60, 60, 30, 3},
-        {Type::DEFENSE, "CLOCK", 60, 0, 150, 8},             {Type::RUN_DISTANCE, "FLAG", 150, 0, 80, 4},
-        {Type::DESTROY_TARGET, "GAS_BOXES", 2, 0, 50, 3},    {Type::DESTROY_TARGET, "BOSS", 1, 0, 150, 10},
-        {Type::DESTROY_TARGET, "ZOMBIES", 50, 0, 200, 14},   {Type::KEEP_TIME, "CLOCK", 100, 100, 250, 15},
-        {Type::DESTROY_TARGET, "GREEN_COINS", 3, 0, 300, 20}, {Type::RUN_DISTANCE, "FLAG", 300, 0, 320, 15},
-        {Type::DEFENSE, "CLOCK", 200, 0, 250, 17},           {Type::DESTROY_TARGET, "BOSS", 1, 0, 300, 20},
-        {Type::DESTROY_TARGET, "ZOMBIES", 60, 0, 280, 15},   {Type::KEEP_TIME, "CLOCK", 200, 200, 270, 16},
-        {Type::DESTROY_TARGET, "RED_BOXES", 4, 0, 300, 18},  {Type::RUN_DISTANCE, "FLAG", 350, 0, 300, 18},
-        {Type::DEFENSE, "CLOCK", 300, 0, 300, 18},           {Type::DESTROY_TARGET, "BOSS", 1, 0, 400, 30},
+        {Type::DESTROY_TARGET, "ZOMBIES", 20, 0, 20, 2},
+        {Type::KEEP_TIME, "CLOCK", 60, 60, 30, 3},
+        {Type::DEFENSE, "CLOCK", 60, 0, 150, 8},
+        {Type::RUN_DISTANCE, "FLAG", 150, 0, 80, 4},
+        {Type::DESTROY_TARGET, "GAS_BOXES", 2, 0, 50, 3},
+        {Type::DESTROY_TARGET, "BOSS", 1, 0, 150, 10},
+        {Type::DESTROY_TARGET, "ZOMBIES", 50, 0, 200, 14},
+        {Type::KEEP_TIME, "CLOCK", 100, 100, 250, 15},
+        {Type::DESTROY_TARGET, "GREEN_COINS", 3, 0, 300, 20},
+        {Type::RUN_DISTANCE, "FLAG", 300, 0, 320, 15},
+        {Type::DEFENSE, "CLOCK", 200, 0, 250, 17},
+        {Type::DESTROY_TARGET, "BOSS", 1, 0, 300, 20},
+        {Type::DESTROY_TARGET, "ZOMBIES", 60, 0, 280, 15},
+        {Type::KEEP_TIME, "CLOCK", 200, 200, 270, 16},
+        {Type::DESTROY_TARGET, "RED_BOXES", 4, 0, 300, 18},
+        {Type::RUN_DISTANCE, "FLAG", 350, 0, 300, 18},
+        {Type::DEFENSE, "CLOCK", 300, 0, 300, 18},
+        {Type::DESTROY_TARGET, "BOSS", 1, 0, 400, 30},
     };
     for (int n = 1; n <= MissionData::MissionCount; ++n) {
         SCOPED_TRACE(n);

@@ -1,17 +1,17 @@
 #include "platform/SqlitePrefStore.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "platform/Log.h"
@@ -162,7 +162,8 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
     };
     auto goodSave = [](const std::string& p) {
         auto s = SqlitePrefStore::Open(p);
-        for (int i = 0; i < 400; ++i) s->SetInt("key_with_some_length_" + std::to_string(i), i);
+        for (int i = 0; i < 400; ++i)
+            s->SetInt("key_with_some_length_" + std::to_string(i), i);
     };
     const std::string ours =
         "PRAGMA application_id=" + std::to_string(0x444D5257) +
@@ -170,13 +171,16 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
     const Case cases[] = {
         {"garbage", [](const std::string& p) { WriteFile(p, "this is not a database at all, just text"); }},
         {"sqlite header then garbage",
-         [](const std::string& p) { WriteFile(p, std::string("SQLite format 3\0", 16) + std::string(200, 'x')); }},
+         [](const std::string& p) {
+             WriteFile(p, std::string("SQLite format 3\0", 16) + std::string(200, 'x'));
+         }},
         {"truncated",
          [&](const std::string& p) {
              goodSave(p);
              fs::resize_file(p, fs::file_size(p) / 2 + 100);
          }},
-        {"another program's database", [](const std::string& p) { MakeDb(p, "CREATE TABLE scores(n INT);"); }},
+        {"another program's database",
+         [](const std::string& p) { MakeDb(p, "CREATE TABLE scores(n INT);"); }},
         {"wrong columns",
          [](const std::string& p) {
              MakeDb(p, ("PRAGMA application_id=" + std::to_string(0x444D5257) +
@@ -184,11 +188,15 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
                            .c_str());
          }},
         {"value out of range",
-         [&](const std::string& p) { MakeDb(p, (ours + "INSERT INTO prefs VALUES('Coin', 4294967296);").c_str()); }},
+         [&](const std::string& p) {
+             MakeDb(p, (ours + "INSERT INTO prefs VALUES('Coin', 4294967296);").c_str());
+         }},
         {"value not a whole number",
          [&](const std::string& p) { MakeDb(p, (ours + "INSERT INTO prefs VALUES('Coin', 1.5);").c_str()); }},
         {"value is text",
-         [&](const std::string& p) { MakeDb(p, (ours + "INSERT INTO prefs VALUES('Coin', 'lots');").c_str()); }},
+         [&](const std::string& p) {
+             MakeDb(p, (ours + "INSERT INTO prefs VALUES('Coin', 'lots');").c_str());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
