@@ -196,13 +196,14 @@ bool MoveNoReplace(const std::string& from, const std::string& to, std::string& 
 
 // Moves path and its -wal/-shm/-journal files to the first free path.corrupt[.N]; returns the new name or
 // empty.
-std::string MoveAside(const std::string& path, std::string& error) {
+// Without withMain only the side files move (their save is gone, but they are never thrown away).
+std::string MoveAside(const std::string& path, std::string& error, bool withMain = true) {
     for (int n = 0; n < 10000; ++n) {
         std::string target = path + ".corrupt" + (n == 0 ? "" : "." + std::to_string(n));
         if (Exists(target) || Exists(target + "-wal") || Exists(target + "-shm") ||
             Exists(target + "-journal"))
             continue;
-        if (!MoveNoReplace(path, target, error)) {
+        if (withMain && !MoveNoReplace(path, target, error)) {
             if (Exists(target)) continue;  // taken meanwhile
             return {};
         }
@@ -211,7 +212,7 @@ std::string MoveAside(const std::string& path, std::string& error) {
             std::string sideError;
             if (!MoveNoReplace(path + side, target + side, sideError)) {
                 // A stale log left behind would be replayed into the fresh save.
-                error = "moved the save but not its " + std::string(side) + " file: " + sideError;
+                error = "could not move its " + std::string(side) + " file: " + sideError;
                 return {};
             }
         }
@@ -320,6 +321,23 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
             TellPlayer("the save '" + path + "' could not be read (" + check.problem +
                        "); it was moved to '" + aside + "' and a new save was started at '" + path + "'");
         }
+    }
+
+    bool orphans = !exists && (Exists(path + "-wal") || Exists(path + "-shm") || Exists(path + "-journal"));
+    if (orphans) {
+        // Logs with no save beside them would be replayed into, or wiped by, the new save.
+        std::string error;
+        std::string aside = MoveAside(path, error, false);
+        if (aside.empty()) {
+            TellPlayer("the save '" + path +
+                       "' is missing but its log files are there and could not be moved "
+                       "aside (" +
+                       error + "); they were left alone and progress will not be saved this session");
+            return store;
+        }
+        store->movedTo_ = aside;
+        TellPlayer("the save '" + path + "' is missing but its log files were there; they were moved to '" +
+                   aside + "-wal' (and -shm) and a new save was started at '" + path + "'");
     }
 
     if (!store->db_) {

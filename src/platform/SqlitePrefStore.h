@@ -34,7 +34,8 @@ public:
     bool Group(const std::function<void()>& fn) override;
 
     const std::string& path() const { return path_; }
-    // Where an unusable save was moved on open; empty when nothing was moved.
+    // Where an unusable save was moved on open (for logs found without their save, the name their
+    // -wal/-shm went under); empty when nothing was moved.
     const std::string& movedTo() const { return movedTo_; }
     // False when there is no database behind the store and nothing will outlive the process.
     bool persistent() const { return db_ != nullptr; }

@@ -241,6 +241,16 @@ TEST_F(SqlitePrefStoreTest, EarlierCorruptCopiesAreNeverOverwritten) {
     EXPECT_EQ(ReadFile(path + ".corrupt.1-shm"), "in the way");
 }
 
+TEST_F(SqlitePrefStoreTest, LogsWithoutTheirSaveAreKept) {
+    WriteFile(path + "-wal", "orphaned log");
+    testing::internal::CaptureStderr();
+    auto s = SqlitePrefStore::Open(path);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(s->persistent());
+    EXPECT_EQ(ReadFile(path + ".corrupt-wal"), "orphaned log");
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+}
+
 TEST_F(SqlitePrefStoreTest, EmptyFileIsANewSave) {
     WriteFile(path, "");
     auto s = SqlitePrefStore::Open(path);
