@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "platform/Log.h"
+#include "platform/SqlitePrefStore.h"
 #include "platform/World.h"
 
 namespace dm {
@@ -29,7 +30,9 @@ int RunApp(int argc, char** argv) {
     bool headless = o.headless || !DisplayAvailable();
     int frames = o.frames.value_or(headless ? 600 : 0);
 
+    auto save = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
     World world;
+    world.SetPrefs(save.get());
     if (o.seed) world.random().Seed(*o.seed);
     world.RegisterScene("Home", [](World&) { return true; });
     int status = world.LoadSceneNow(o.scene) ? 0 : 1;

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -222,10 +221,8 @@ std::string MoveAside(const std::string& path, std::string& error, bool withMain
     return {};
 }
 
-void TellPlayer(const std::string& message) {
-    std::fprintf(stderr, "dunmarrow: %s\n", message.c_str());
-    Log::Error(message);
-}
+// The game prints errors of the log on stderr, so this reaches the player there too.
+void TellPlayer(const std::string& message) { Log::Error(message); }
 
 sqlite3* OpenDb(const std::string& path, bool create, int* rc) {
     sqlite3* db = nullptr;

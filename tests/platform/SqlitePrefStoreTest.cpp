@@ -206,9 +206,13 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
         const std::string before = ReadFile(path);
 
         dm::MemoryLogSink log;
+        // As in the game, errors of the log reach the player on stderr.
+        dm::StderrLogSink toPlayer(dm::LogLevel::Warning);
+        dm::Log::AddSink(&toPlayer);
         testing::internal::CaptureStderr();
         auto s = SqlitePrefStore::Open(path);
         const std::string err = testing::internal::GetCapturedStderr();
+        dm::Log::RemoveSink(&toPlayer);
 
         const std::string aside = path + ".corrupt";
         EXPECT_EQ(s->movedTo(), aside);
@@ -265,9 +269,7 @@ TEST_F(SqlitePrefStoreTest, NoUsableLocationRunsInMemory) {
     for (const std::string& p : cases) {
         SCOPED_TRACE(p);
         dm::MemoryLogSink log;
-        testing::internal::CaptureStderr();
         auto s = SqlitePrefStore::Open(p);
-        EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
         EXPECT_FALSE(log.entries.empty());
         EXPECT_FALSE(s->persistent());
         s->SetInt("Coin", 4);
