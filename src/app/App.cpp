@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "platform/Audio.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace dm {
@@ -19,11 +21,15 @@ int RunApp(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    StderrLogSink logToStderr(LogLevel::Warning);
+    Log::AddSink(&logToStderr);
     World world;
+    StartAudio(world, std::string(DUNMARROW_SOURCE_CONTENT) + "/audio", headless);
     world.RegisterScene("Home", [](World&) { return true; });
     world.LoadSceneNow("Home");
     for (int i = 0; i < frames; ++i) world.StepFixed();
     std::printf("scene %s, %d frames, %.2f s\n", world.activeScene().c_str(), frames, world.time().time);
+    Log::RemoveSink(&logToStderr);
     return 0;
 }
 

@@ -36,7 +36,8 @@ void AudioMixer::RemoveChannel(ChannelId id) {
 }
 
 size_t AudioMixer::channelCount() const {
-    return static_cast<size_t>(std::count_if(channels_.begin(), channels_.end(), [](auto& c) { return c.alive; }));
+    return static_cast<size_t>(
+        std::count_if(channels_.begin(), channels_.end(), [](auto& c) { return c.alive; }));
 }
 
 AudioMixer::Channel* AudioMixer::Get(ChannelId id) {
@@ -74,8 +75,9 @@ void AudioMixer::PlayOneShot(ChannelId id, const AudioClip* clip, float volumeSc
     Channel* c = Get(id);
     if (!c || !clip || clip->samples.empty()) return;
     if (c->shots.size() >= kMaxOneShotsPerChannel) {
-        auto oldest = std::max_element(c->shots.begin(), c->shots.end(),
-                                       [](const Voice& a, const Voice& b) { return a.position < b.position; });
+        auto oldest = std::max_element(c->shots.begin(), c->shots.end(), [](const Voice& a, const Voice& b) {
+            return a.position < b.position;
+        });
         *oldest = Voice{clip, 0, volumeScale};
         return;
     }
@@ -112,7 +114,8 @@ bool AudioMixer::Advance(Voice& v, bool loop, float gain, float* out, size_t cou
     while (done < count) {
         size_t run = std::min(count - done, length - v.position);
         if (gain != 0)
-            for (size_t i = 0; i < run; ++i) out[done + i] += s[v.position + i] * gain;
+            for (size_t i = 0; i < run; ++i)
+                out[done + i] += s[v.position + i] * gain;
         done += run;
         v.position += run;
         if (v.position == length) {
@@ -158,7 +161,9 @@ AudioService::Lock::~Lock() {
     if (device_) SDL_UnlockAudioDevice(device_);
 }
 
-AudioService::AudioService(World& world) : world_(world) { world_.AddHook(this); }
+AudioService::AudioService(World& world) : world_(world) {
+    world_.AddHook(this);
+}
 
 AudioService::~AudioService() {
     CloseDevice();
@@ -187,7 +192,8 @@ bool AudioService::OpenDevice() {
     // No changes allowed: SDL converts our mono 44.1 kHz floats to whatever the device wants.
     SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (dev == 0) {
-        Log::Warning(std::string("audio: cannot open a sound device (") + SDL_GetError() + "); playing silently");
+        Log::Warning(std::string("audio: cannot open a sound device (") + SDL_GetError() +
+                     "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -230,7 +236,8 @@ void AudioService::StartCapture() {
     capturing_ = true;
 }
 
-void AudioService::Record(AudioEvent::Kind kind, const AudioSource& source, const AudioClip* clip, float volume) {
+void AudioService::Record(AudioEvent::Kind kind, const AudioSource& source, const AudioClip* clip,
+                          float volume) {
     if (!headless()) return;
     if (events_.size() >= kMaxEvents) {
         if (!eventsFull_) Log::Warning("audio: event record is full; later events are not recorded");
@@ -238,15 +245,17 @@ void AudioService::Record(AudioEvent::Kind kind, const AudioSource& source, cons
         return;
     }
     const Time& t = world_.time();
-    events_.push_back(AudioEvent{kind, source.channel(), source.object().name, clip ? clip->name : std::string(),
-                                 volume, source.mute() || masterMute_, t.time, t.unscaledTime, t.frameCount});
+    events_.push_back(AudioEvent{kind, source.channel(), source.object().name,
+                                 clip ? clip->name : std::string(), volume, source.mute() || masterMute_,
+                                 t.time, t.unscaledTime, t.frameCount});
 }
 
 void AudioService::RunPhase(FramePhase phase) {
     // The headless output: pull the mix at the rate real playback would, in unscaled time.
     if (phase != FramePhase::Render || !headless()) return;
     pendingSamples_ += static_cast<double>(world_.time().unscaledDeltaTime) * kAudioSampleRate;
-    pendingSamples_ = std::min(pendingSamples_, static_cast<double>(kAudioSampleRate));  // a stall skips ahead
+    pendingSamples_ =
+        std::min(pendingSamples_, static_cast<double>(kAudioSampleRate));  // a stall skips ahead
     const auto count = static_cast<size_t>(pendingSamples_);
     pendingSamples_ -= static_cast<double>(count);
     if (count == 0) return;
@@ -255,7 +264,8 @@ void AudioService::RunPhase(FramePhase phase) {
     if (capturing_) {
         const size_t cap = static_cast<size_t>(kMaxCaptureSeconds) * kAudioSampleRate;
         const size_t room = cap > captured_.size() ? cap - captured_.size() : 0;
-        captured_.insert(captured_.end(), scratch_.begin(), scratch_.begin() + static_cast<long>(std::min(room, count)));
+        captured_.insert(captured_.end(), scratch_.begin(),
+                         scratch_.begin() + static_cast<long>(std::min(room, count)));
     }
 }
 
@@ -356,6 +366,17 @@ double AudioSource::time() const {
     if (!service_) return 0;
     AudioService::Lock lock(*service_);
     return service_->mixer_.PlaybackTime(channel_);
+}
+
+// ---- start-up ----------------------------------------------------------------------------------
+
+size_t StartAudio(World& world, const std::filesystem::path& audioDir, bool headless) {
+    AudioService& audio = world.Service<AudioService>();
+    auto errors = audio.clips().LoadDirectory(audioDir);
+    for (const auto& e : errors)
+        Log::Error(e.ToString());
+    if (!headless) audio.OpenDevice();
+    return errors.size();
 }
 
 }  // namespace dm

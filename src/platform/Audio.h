@@ -37,12 +37,12 @@ public:
     void SetMute(ChannelId id, bool mute);
     void SetLoop(ChannelId id, bool loop);
     void SetClip(ChannelId id, const AudioClip* clip);  // stops the assigned clip if it was playing
-    void Play(ChannelId id);                             // the assigned clip, from its start
+    void Play(ChannelId id);                            // the assigned clip, from its start
     void PlayOneShot(ChannelId id, const AudioClip* clip, float volumeScale);
-    void Stop(ChannelId id);                             // the assigned clip and every one-shot
+    void Stop(ChannelId id);  // the assigned clip and every one-shot
 
-    bool IsPlaying(ChannelId id) const;            // the assigned clip or any one-shot
-    double PlaybackTime(ChannelId id) const;       // seconds into the assigned clip
+    bool IsPlaying(ChannelId id) const;       // the assigned clip or any one-shot
+    double PlaybackTime(ChannelId id) const;  // seconds into the assigned clip
     size_t OneShotCount(ChannelId id) const;
 
     void SetMasterVolume(float v) { master_ = v; }
@@ -196,5 +196,9 @@ private:
     AudioService* service_ = nullptr;
     AudioMixer::ChannelId channel_ = 0;
 };
+
+// Start-up for a game run: loads the clips in audioDir into the world's library (each error goes to the
+// log) and opens the sound device unless headless. Returns the number of files that failed.
+size_t StartAudio(World& world, const std::filesystem::path& audioDir, bool headless);
 
 }  // namespace dm

@@ -62,7 +62,9 @@ struct Fail {
     std::string message;
 };
 
-[[noreturn]] void Throw(std::string path, std::string message) { throw Fail{std::move(path), std::move(message)}; }
+[[noreturn]] void Throw(std::string path, std::string message) {
+    throw Fail{std::move(path), std::move(message)};
+}
 
 std::string Fmt(double v) {
     char buf[32];
@@ -79,14 +81,19 @@ std::string Show(const json& v) {
 std::string Child(const std::string& path, std::string_view key) {
     std::string out = path + "/";
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
 
-std::string Child(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
+std::string Child(const std::string& path, size_t index) {
+    return path + "/" + std::to_string(index);
+}
 
 std::string JoinNames(std::initializer_list<std::string_view> names) {
     std::string out;
@@ -126,7 +133,8 @@ double NumberValue(const json& v, const std::string& path, double lo, double hi)
     return d;
 }
 
-double Number(const json& obj, const std::string& path, std::string_view key, double lo, double hi, double def) {
+double Number(const json& obj, const std::string& path, std::string_view key, double lo, double hi,
+              double def) {
     const json* v = Get(obj, key);
     return v ? NumberValue(*v, Child(path, key), lo, hi) : def;
 }
@@ -143,9 +151,11 @@ bool Bool(const json& obj, const std::string& path, std::string_view key, bool d
 }
 
 Wave ReadWave(const json& v, const std::string& path) {
-    static constexpr std::pair<std::string_view, Wave> kWaves[] = {
-        {"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw},
-        {"triangle", Wave::Triangle}, {"noise", Wave::Noise}};
+    static constexpr std::pair<std::string_view, Wave> kWaves[] = {{"sine", Wave::Sine},
+                                                                   {"square", Wave::Square},
+                                                                   {"saw", Wave::Saw},
+                                                                   {"triangle", Wave::Triangle},
+                                                                   {"noise", Wave::Noise}};
     if (v.is_string()) {
         const auto& s = v.get_ref<const std::string&>();
         for (auto& [name, wave] : kWaves)
@@ -156,7 +166,8 @@ Wave ReadWave(const json& v, const std::string& path) {
 
 uint32_t Hash(std::string_view s, uint32_t salt) {
     uint32_t h = 2166136261u ^ salt;
-    for (char c : s) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    for (char c : s)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
     return h ? h : 1;
 }
 
@@ -169,7 +180,8 @@ void ReadVoice(const json& j, const std::string& path, Part& p, bool instrument)
     p.drive = Number(j, path, "drive", 1, 50, 1);
     p.lowpass = Number(j, path, "lowpass", 1, 22050, 0);
     p.lowpassEnd = Number(j, path, "lowpassEnd", 1, 22050, 0);
-    if (p.lowpassEnd > 0 && p.lowpass <= 0) Throw(Child(path, "lowpassEnd"), "needs \"lowpass\" as its start");
+    if (p.lowpassEnd > 0 && p.lowpass <= 0)
+        Throw(Child(path, "lowpassEnd"), "needs \"lowpass\" as its start");
     p.highpass = Number(j, path, "highpass", 1, 22050, 0);
     if (const json* v = Get(j, "vibrato")) {
         std::string vp = Child(path, "vibrato");
@@ -210,15 +222,16 @@ Part ReadEffectPart(const json& j, const std::string& path) {
     }
     p.freqEnd = Number(j, path, "freqEnd", 1, kSampleRate, 0);
     if (p.freqEnd > 0 && !p.hasFreq) Throw(Child(path, "freqEnd"), "needs \"freq\" as its start");
-    if (p.freqEnd > 0 && p.slide != 0) Throw(Child(path, "freqEnd"), "use either \"freqEnd\" or \"slide\", not both");
+    if (p.freqEnd > 0 && p.slide != 0)
+        Throw(Child(path, "freqEnd"), "use either \"freqEnd\" or \"slide\", not both");
     return p;
 }
 
 Part ReadInstrument(const json& j, const std::string& path) {
     ExpectObject(j, path);
     CheckKeys(j, path,
-              {"wave", "gain", "slide", "duty", "vibrato", "envelope", "lowpass", "lowpassEnd", "highpass", "drive",
-               "legato"});
+              {"wave", "gain", "slide", "duty", "vibrato", "envelope", "lowpass", "lowpassEnd", "highpass",
+               "drive", "legato"});
     Part p;
     ReadVoice(j, path, p, true);
     p.legato = Number(j, path, "legato", 0.01, 1, 1);
@@ -246,13 +259,21 @@ double EnvelopeAt(const Envelope& e, double held, double t) {
     return e.curve == 1 ? level : std::pow(level, e.curve);
 }
 
-double OnePole(double cutoff) { return 1 - std::exp(-kTwoPi * cutoff / kSampleRate); }
+double OnePole(double cutoff) {
+    return 1 - std::exp(-kTwoPi * cutoff / kSampleRate);
+}
 
-size_t Samples(double seconds) { return static_cast<size_t>(std::llround(std::max(0.0, seconds) * kSampleRate)); }
+size_t Samples(double seconds) {
+    return static_cast<size_t>(std::llround(std::max(0.0, seconds) * kSampleRate));
+}
 
 // The attack always completes, so a part of duration 0 is a plain strike: attack, then release.
-double HeldSeconds(const Part& p) { return std::max(p.duration, p.env.attack); }
-double SoundingSeconds(const Part& p) { return HeldSeconds(p) + p.env.release; }
+double HeldSeconds(const Part& p) {
+    return std::max(p.duration, p.env.attack);
+}
+double SoundingSeconds(const Part& p) {
+    return HeldSeconds(p) + p.env.release;
+}
 
 // Adds one part into out. Samples past the end wrap to the start when `wrap`, else are dropped.
 void RenderPart(const Part& p, std::vector<double>& out, bool wrap) {
@@ -282,27 +303,36 @@ void RenderPart(const Part& p, std::vector<double>& out, bool wrap) {
     for (size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         double f = freq;
-        if (p.vibratoDepth > 0) f *= std::pow(2.0, p.vibratoDepth * std::sin(kTwoPi * p.vibratoRate * t) / 12);
+        if (p.vibratoDepth > 0)
+            f *= std::pow(2.0, p.vibratoDepth * std::sin(kTwoPi * p.vibratoRate * t) / 12);
         phase += f / kSampleRate;
         phase -= std::floor(phase);
         double x = 0;
         switch (p.wave) {
-        case Wave::Sine: x = std::sin(kTwoPi * phase); break;
-        case Wave::Square: x = phase < p.duty ? 1 : -1; break;
-        case Wave::Saw: x = 2 * phase - 1; break;
-        case Wave::Triangle: x = 1 - 4 * std::abs(phase - 0.5); break;
-        case Wave::Noise:
-            if (p.hasFreq) {
-                holdPhase += f / kSampleRate;
-                if (holdPhase >= 1) {
-                    holdPhase -= std::floor(holdPhase);
-                    sampleHeld = noise();
+            case Wave::Sine:
+                x = std::sin(kTwoPi * phase);
+                break;
+            case Wave::Square:
+                x = phase < p.duty ? 1 : -1;
+                break;
+            case Wave::Saw:
+                x = 2 * phase - 1;
+                break;
+            case Wave::Triangle:
+                x = 1 - 4 * std::abs(phase - 0.5);
+                break;
+            case Wave::Noise:
+                if (p.hasFreq) {
+                    holdPhase += f / kSampleRate;
+                    if (holdPhase >= 1) {
+                        holdPhase -= std::floor(holdPhase);
+                        sampleHeld = noise();
+                    }
+                    x = sampleHeld;
+                } else {
+                    x = noise();
                 }
-                x = sampleHeld;
-            } else {
-                x = noise();
-            }
-            break;
+                break;
         }
         if (lp0 > 0) {
             if (lpStep != 1) {
@@ -328,7 +358,8 @@ void RenderPart(const Part& p, std::vector<double>& out, bool wrap) {
     }
 }
 
-// The clip's level: either a plain "gain", or "peak", which scales the mix so that its loudest sample is that.
+// The clip's level: either a plain "gain", or "peak", which scales the mix so that its loudest sample is
+// that.
 double ReadLevel(const json& root) {
     const json* peak = Get(root, "peak");
     if (!peak) return Number(root, "", "gain", 0, 8, 1);
@@ -341,7 +372,8 @@ std::unique_ptr<AudioClip> Finish(std::string name, const std::vector<double>& m
     double gain = level;
     if (level < 0) {
         double loudest = 0;
-        for (double v : mix) loudest = std::max(loudest, std::abs(v));
+        for (double v : mix)
+            loudest = std::max(loudest, std::abs(v));
         gain = loudest > 0 ? -level / loudest : 1;
     }
     auto clip = std::make_unique<AudioClip>();
@@ -357,7 +389,8 @@ std::unique_ptr<AudioClip> ReadEffect(std::string name, const json& root) {
     const double duration = RequireNumber(root, "", "duration", 0.001, kMaxEffectSeconds);
     const double gain = ReadLevel(root);
     const json& parts = Require(root, "", "parts");
-    if (!parts.is_array() || parts.empty()) Throw("/parts", "expected a non-empty list of parts, got " + Show(parts));
+    if (!parts.is_array() || parts.empty())
+        Throw("/parts", "expected a non-empty list of parts, got " + Show(parts));
     if (parts.size() > kMaxParts) Throw("/parts", "at most " + std::to_string(kMaxParts) + " parts");
     std::vector<double> mix(Samples(duration), 0.0);
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -365,8 +398,9 @@ std::unique_ptr<AudioClip> ReadEffect(std::string name, const json& root) {
         Part p = ReadEffectPart(parts[i], path);
         double end = p.start + SoundingSeconds(p);
         if (end > duration + 1e-6)
-            Throw(path, "ends at " + Fmt(end) + " s (start + duration + release), after the clip's duration of " +
-                            Fmt(duration) + " s");
+            Throw(path, "ends at " + Fmt(end) +
+                            " s (start + duration + release), after the clip's duration of " + Fmt(duration) +
+                            " s");
         p.seed = Hash(name, static_cast<uint32_t>(i));
         RenderPart(p, mix, false);
     }
@@ -384,8 +418,10 @@ bool ParsePitch(std::string_view s, double& freq) {
     if (s.size() < 2 || s[0] < 'A' || s[0] > 'G') return false;
     int semi = kSemis[s[0] - 'A'];
     size_t i = 1;
-    if (s[i] == '#') ++semi, ++i;
-    else if (s[i] == 'b') --semi, ++i;
+    if (s[i] == '#')
+        ++semi, ++i;
+    else if (s[i] == 'b')
+        --semi, ++i;
     int octave = 0;
     auto [ptr, ec] = std::from_chars(s.data() + i, s.data() + s.size(), octave);
     if (ec != std::errc() || ptr != s.data() + s.size() || octave < 0 || octave > 9) return false;
@@ -410,11 +446,13 @@ void ReadNotes(const json& list, const std::string& path, std::vector<Note>& not
             std::string_view pitch(tok.data(), colon);
             std::string_view len(tok.data() + colon + 1, tok.size() - colon - 1);
             Note n;
-            if (pitch != "R" && !ParsePitch(pitch, n.freq)) bad("unknown pitch; expected a letter A-G, # or b, and an octave 0-9, or R");
+            if (pitch != "R" && !ParsePitch(pitch, n.freq))
+                bad("unknown pitch; expected a letter A-G, # or b, and an octave 0-9, or R");
             auto [ptr, ec] = std::from_chars(len.data(), len.data() + len.size(), n.beats);
             if (ec != std::errc() || ptr != len.data() + len.size() || !(n.beats > 0 && n.beats <= 64))
                 bad("expected a length in beats above 0 and at most 64");
-            if (notes.size() >= kMaxNotesPerTrack) bad("too many notes; at most " + std::to_string(kMaxNotesPerTrack) + " in a track");
+            if (notes.size() >= kMaxNotesPerTrack)
+                bad("too many notes; at most " + std::to_string(kMaxNotesPerTrack) + " in a track");
             notes.push_back(n);
         }
     }
@@ -432,7 +470,8 @@ std::unique_ptr<AudioClip> ReadScore(std::string name, const json& root) {
         Throw("/beats", Fmt(beats) + " beats at " + Fmt(tempo) + " per minute last " + Fmt(length) +
                             " s; at most " + Fmt(kMaxMusicSeconds) + " s");
     const json& tracks = Require(root, "", "tracks");
-    if (!tracks.is_array() || tracks.empty()) Throw("/tracks", "expected a non-empty list of tracks, got " + Show(tracks));
+    if (!tracks.is_array() || tracks.empty())
+        Throw("/tracks", "expected a non-empty list of tracks, got " + Show(tracks));
     if (tracks.size() > kMaxTracks) Throw("/tracks", "at most " + std::to_string(kMaxTracks) + " tracks");
 
     struct Track {
@@ -460,7 +499,8 @@ std::unique_ptr<AudioClip> ReadScore(std::string name, const json& root) {
         parsed.push_back(std::move(tr));
     }
     if (work > kMaxRenderSeconds)
-        Throw("/tracks", "too much to render: " + Fmt(work) + " s of notes, at most " + Fmt(kMaxRenderSeconds));
+        Throw("/tracks",
+              "too much to render: " + Fmt(work) + " s of notes, at most " + Fmt(kMaxRenderSeconds));
 
     // A loop is exactly its beats long; tails wrap onto the start. A one-off keeps its last tail.
     std::vector<double> mix(Samples(length + (loop ? 0 : tail)), 0.0);
@@ -485,8 +525,10 @@ std::unique_ptr<AudioClip> ReadScore(std::string name, const json& root) {
 std::string LineColumn(std::string_view text, size_t byte) {
     size_t line = 1, col = 1;
     for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') ++line, col = 1;
-        else ++col;
+        if (text[i] == '\n')
+            ++line, col = 1;
+        else
+            ++col;
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
@@ -518,7 +560,8 @@ AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file,
     }
     try {
         ExpectObject(root, "");
-        r.clip = Get(root, "tracks") ? ReadScore(std::move(clipName), root) : ReadEffect(std::move(clipName), root);
+        r.clip = Get(root, "tracks") ? ReadScore(std::move(clipName), root)
+                                     : ReadEffect(std::move(clipName), root);
     } catch (const Fail& f) {
         return fail(f.path, f.message);
     } catch (const std::exception& e) {
@@ -557,8 +600,10 @@ std::vector<AudioLoadError> ClipLibrary::LoadDirectory(const std::filesystem::pa
     return errors;
 }
 
-std::optional<AudioLoadError> ClipLibrary::LoadText(std::string name, std::string_view file, std::string_view text) {
-    if (Find(name)) return AudioLoadError{std::string(file), "", "a clip named \"" + name + "\" is already loaded"};
+std::optional<AudioLoadError> ClipLibrary::LoadText(std::string name, std::string_view file,
+                                                    std::string_view text) {
+    if (Find(name))
+        return AudioLoadError{std::string(file), "", "a clip named \"" + name + "\" is already loaded"};
     AudioClipResult r = SynthesizeAudioFile(std::move(name), file, text);
     if (r.error) return r.error;
     clips_.push_back(std::move(r.clip));
@@ -579,14 +624,16 @@ const AudioClip* ClipLibrary::Find(std::string_view name) const {
 
 std::vector<std::string> ClipLibrary::Names() const {
     std::vector<std::string> names;
-    for (auto& c : clips_) names.push_back(c->name);
+    for (auto& c : clips_)
+        names.push_back(c->name);
     return names;
 }
 
 bool SaveWav(const AudioClip& clip, const std::filesystem::path& path, std::string* error) {
     std::ofstream out(path, std::ios::binary);
     auto u32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+        for (int i = 0; i < 4; ++i)
+            out.put(static_cast<char>((v >> (8 * i)) & 0xff));
     };
     auto u16 = [&out](uint16_t v) {
         out.put(static_cast<char>(v & 0xff));
@@ -605,7 +652,8 @@ bool SaveWav(const AudioClip& clip, const std::filesystem::path& path, std::stri
     u16(16);
     out.write("data", 4);
     u32(bytes);
-    for (float s : clip.samples) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
+    for (float s : clip.samples)
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
     if (!out) {
         if (error) *error = path.string() + ": cannot be written";
         return false;

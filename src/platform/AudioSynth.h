@@ -10,8 +10,8 @@
 //                  "lowpass": 2000, "lowpassEnd": 300, "highpass": 80, "drive": 2 } ] }
 // Instead of "gain", a clip may give "peak": the mix is scaled so that its loudest sample is that.
 // A part sounds from `start` for `duration` (the held part of the envelope; at least the attack) plus its
-// release, and must end within the clip's duration. Pitch slides run over the whole sounding length; `slide` is in semitones.
-// For noise, `freq` is the sample-and-hold rate (absent: white noise).
+// release, and must end within the clip's duration. Pitch slides run over the whole sounding length; `slide`
+// is in semitones. For noise, `freq` is the sample-and-hold rate (absent: white noise).
 //
 // A score (one music track) is a JSON object with "tempo" (beats per minute), "beats" (the length),
 // "loop" and "tracks": each track has an "instrument" (a part without start, duration or pitch) and
@@ -44,7 +44,7 @@ struct AudioClip {
 
 struct AudioLoadError {
     std::string file;
-    std::string path;     // JSON pointer inside the file, or a line and column for syntax errors
+    std::string path;  // JSON pointer inside the file, or a line and column for syntax errors
     std::string message;
 
     // "content/audio/coin.json: /parts/0/wave: expected one of ..."
@@ -52,7 +52,7 @@ struct AudioLoadError {
 };
 
 struct AudioClipResult {
-    std::unique_ptr<AudioClip> clip;     // set on success
+    std::unique_ptr<AudioClip> clip;      // set on success
     std::optional<AudioLoadError> error;  // set on failure
 };
 
