@@ -21,7 +21,7 @@ constexpr size_t kMaxParts = 64;
 constexpr size_t kMaxTracks = 8;
 constexpr size_t kMaxNotesPerTrack = 2048;
 // Seconds of sounding notes a score may ask for in all (tails included): bounds load time.
-constexpr double kMaxRenderSeconds = 1200;
+constexpr double kMaxRenderSeconds = 600;
 constexpr double kSampleRate = kAudioSampleRate;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
@@ -72,7 +72,16 @@ std::string Fmt(double v) {
     return buf;
 }
 
+// A value for a message. Nested lists and objects are summarised, not dumped: dumping recurses, and a
+// hostile file may nest very deep.
 std::string Show(const json& v) {
+    if (v.is_structured()) {
+        bool flat = v.size() <= 8;
+        for (const auto& item : v)
+            flat = flat && !item.is_structured();
+        if (!flat && v.is_object()) return "an object";
+        if (!flat) return "a list of " + std::to_string(v.size()) + (v.size() == 1 ? " item" : " items");
+    }
     std::string s = v.dump();
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;

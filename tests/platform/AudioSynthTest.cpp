@@ -249,6 +249,8 @@ TEST(AudioSynth, BadFilesAreReportedWithFileAndPath) {
          R"(t.json: /parts/0/vibrato: missing key "depth")"},
         {OnePart(R"({ "wave": "saw", "duration": 0.1 })"), R"(t.json: /parts/0: missing key "freq")"},
         {"[1, 2]", "t.json: expected an object, got [1,2]"},
+        {std::string(100000, '[') + std::string(100000, ']'),
+         "t.json: expected an object, got a list of 1 item"},
         {R"({ "duration": 1, "parts": [] })", "t.json: /parts: expected a non-empty list of parts, got []"},
         {R"({ "duration": 1, "gain": 1, "peak": 0.5, "parts": [ {)" + sine + "} ] }",
          R"(t.json: /peak: use either "gain" or "peak", not both)"},
