@@ -322,7 +322,8 @@ void RenderPart(const Part& p, std::vector<double>& out, bool wrap) {
                 x = std::sin(kTwoPi * phase);
                 break;
             case Wave::Square:
-                x = phase < p.duty ? 1 : -1;
+                // Without its DC offset, so that narrow pulses do not push the mix off centre.
+                x = (phase < p.duty ? 1 : -1) - (2 * p.duty - 1);
                 break;
             case Wave::Saw:
                 x = 2 * phase - 1;
