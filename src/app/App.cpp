@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/Options.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/SqlitePrefStore.h"
 #include "platform/World.h"
@@ -34,6 +35,8 @@ int RunApp(int argc, char** argv) {
     World world;
     world.SetPrefs(save.get());
     if (o.seed) world.random().Seed(*o.seed);
+    const std::string content = o.contentDir.empty() ? std::string(DUNMARROW_SOURCE_CONTENT) : o.contentDir;
+    StartAudio(world, content + "/audio", headless);
     world.RegisterScene("Home", [](World&) { return true; });
     int status = world.LoadSceneNow(o.scene) ? 0 : 1;
     for (int i = 0; status == 0 && i < frames; ++i) world.StepFixed();
