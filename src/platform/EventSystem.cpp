@@ -191,16 +191,26 @@ void EventSystem::ExitAll(Pointer& p) {
 }
 
 void EventSystem::Enter(SceneObject& o, const PointerEventData& e) {
-    if (enterCount_[Key(o.handle())]++ > 0) return;
-    Send<IPointerEnterHandler>(&o, true, [&](IPointerEnterHandler& h) { h.OnPointerEnter(e); });
+    Entered& en = entered_[Key(o.handle())];
+    if (en.fingers++ > 0) return;
+    for (auto& c : o.components())
+        if (dynamic_cast<IPointerEnterHandler*>(c.get()) || dynamic_cast<IPointerExitHandler*>(c.get()))
+            if (Live(c.get())) en.handlers.push_back(c->handle());
+    std::vector<Handle> handlers = en.handlers;
+    for (Handle h : handlers)
+        if (auto* c = static_cast<Component*>(EntityTable::Get(h)))
+            if (auto* i = dynamic_cast<IPointerEnterHandler*>(c)) i->OnPointerEnter(e);
 }
 
 void EventSystem::Exit(Handle o, const PointerEventData& e) {
-    auto it = enterCount_.find(Key(o));
-    if (it == enterCount_.end()) return;
-    if (--it->second > 0) return;
-    enterCount_.erase(it);
-    Send<IPointerExitHandler>(ObjectOf(o), false, [&](IPointerExitHandler& h) { h.OnPointerExit(e); });
+    auto it = entered_.find(Key(o));
+    if (it == entered_.end()) return;
+    if (--it->second.fingers > 0) return;
+    std::vector<Handle> handlers = std::move(it->second.handlers);
+    entered_.erase(it);
+    for (Handle h : handlers)
+        if (auto* c = static_cast<Component*>(EntityTable::Get(h)))
+            if (auto* i = dynamic_cast<IPointerExitHandler*>(c)) i->OnPointerExit(e);
 }
 
 }  // namespace dm

@@ -14,8 +14,9 @@
 //   - the wheel scrolls the nearest scroll handler under the mouse.
 // Hits are topmost first, skip graphics whose raycastTarget is off, inactive or disabled ones, and
 // anything outside a scroll view's viewport. Handlers on behaviours that are not active and enabled
-// get no enter, down, click, drag or scroll; exit, up and end-drag always follow what was started,
-// so a control hidden under a finger still hears the finger leave.
+// get no enter, down, click, drag or scroll; but every handler that heard an enter hears the exit,
+// and up and end-drag follow a down and a begin-drag, even when the control was hidden meanwhile
+// (a joystick hidden under a finger still stops the hero).
 
 #include <unordered_map>
 #include <vector>
@@ -65,7 +66,11 @@ private:
     UiSystem& ui_;
     Input& input_;
     std::unordered_map<int, Pointer> pointers_;
-    std::unordered_map<uint64_t, int> enterCount_;  // object handle -> fingers over it
+    struct Entered {
+        int fingers = 0;
+        std::vector<Handle> handlers;  // those that heard the enter, and so will hear the exit
+    };
+    std::unordered_map<uint64_t, Entered> entered_;  // by object handle
 };
 
 }  // namespace dm

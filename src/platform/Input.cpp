@@ -321,8 +321,8 @@ void Input::UpdateVirtualFingers() {
         if (!r)
             if (SceneObject* named = world_.Find("Pause")) r = ui.ScreenRectOf(*named);
         if (r) pauseFinger_ = FingerDown(r->center(), TouchSource::Virtual);
+        pausePresses_ = 0;  // several presses within one frame are one press
     }
-    pausePresses_ = 0;
 }
 
 void Input::RunScript() {

@@ -54,7 +54,10 @@ UiSystem::Frame RootFrame(Canvas& c, int screenW, int screenH);
 // ---- layout components -------------------------------------------------------------------------
 
 void RectTransform::SetSize(Vec2 s) {
-    sizeDelta = {s.x - (anchorMax.x - anchorMin.x) * parentSize_.x, s.y - (anchorMax.y - anchorMin.y) * parentSize_.y};
+    Vec2 parentSize;
+    if (SceneObject* p = object().parent())
+        parentSize = world().Service<UiSystem>().LayoutSizeOf(*p).value_or(Vec2{});
+    sizeDelta = {s.x - (anchorMax.x - anchorMin.x) * parentSize.x, s.y - (anchorMax.y - anchorMin.y) * parentSize.y};
 }
 
 float Canvas::scaleFactor() const {
@@ -115,7 +118,7 @@ void VirtualFingerTarget::OnDisable() {
 
 void Image::SetNativeSize() {
     if (!sprite) return;
-    auto size = world().Service<UiSystem>().SpriteNativeSize(*sprite);
+    auto size = world().Service<UiSystem>().SpriteNativeSize(sprite);
     if (!size) return;
     if (auto* rt = object().GetComponent<RectTransform>()) rt->SetSize(*size);
 }
@@ -306,8 +309,8 @@ Vec3 UiSystem::ScreenToWorld(Vec2 p) const {
     return {(p.x - w * 0.5f) / (h * 0.5f) * half, (h * 0.5f - p.y) / (h * 0.5f) * half, 0};
 }
 
-std::optional<Vec2> UiSystem::SpriteNativeSize(const Sprite& s) const {
-    return spriteSize_ ? spriteSize_(s) : std::nullopt;
+std::optional<Vec2> UiSystem::SpriteNativeSize(const Sprite* s) const {
+    return s && spriteSize_ ? spriteSize_(s) : std::nullopt;
 }
 
 void UiSystem::RunPhase(FramePhase phase) {
@@ -355,7 +358,6 @@ void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPa
         rt->screenRect_ = screen;
         rt->canvasRect_ = f.CanvasRect();
         rt->size_ = {f.layout.w, f.layout.h};
-        rt->parentSize_ = isRoot ? Vec2{f.layout.w, f.layout.h} : Vec2{parent.layout.w, parent.layout.h};
     }
     // Controls that work in world space (the joystick through the camera) find the UI object where
     // it is drawn.
@@ -426,6 +428,11 @@ std::optional<UiSystem::Frame> UiSystem::FrameOf(const SceneObject& obj) const {
 std::optional<Rect> UiSystem::ScreenRectOf(const SceneObject& obj) const {
     auto f = FrameOf(obj);
     return f ? std::optional<Rect>(f->ScreenRect()) : std::nullopt;
+}
+
+std::optional<Vec2> UiSystem::LayoutSizeOf(const SceneObject& obj) const {
+    auto f = FrameOf(obj);
+    return f ? std::optional<Vec2>(Vec2{f->layout.w, f->layout.h}) : std::nullopt;
 }
 
 std::optional<Rect> UiSystem::CanvasRectOf(const SceneObject& obj) const {

@@ -65,8 +65,7 @@ public:
         sizeDelta = {0, 0};
         anchoredPosition = {0, 0};
     }
-    // Sets sizeDelta so that the rect has this size in its parent (which must have been laid out once
-    // for stretched anchors).
+    // Sets sizeDelta so that the rect has this size, in canvas units.
     void SetSize(Vec2 size);
 
     // Results of the latest layout pass.
@@ -79,7 +78,6 @@ private:
     Rect screenRect_;
     Rect canvasRect_;
     Vec2 size_;
-    Vec2 parentSize_;
 };
 
 enum class RenderMode { Overlay = 0, Camera = 1 };
@@ -348,8 +346,8 @@ public:
     Vec3 ScreenToWorld(Vec2 screen) const;
 
     // The size of a sprite in canvas units, for SetNativeSize; set by the renderer.
-    void SetSpriteSizeSource(std::function<std::optional<Vec2>(const Sprite&)> fn) { spriteSize_ = std::move(fn); }
-    std::optional<Vec2> SpriteNativeSize(const Sprite& s) const;
+    void SetSpriteSizeSource(std::function<std::optional<Vec2>(const Sprite*)> fn) { spriteSize_ = std::move(fn); }
+    std::optional<Vec2> SpriteNativeSize(const Sprite* s) const;
 
     UiFonts& fonts() { return *fonts_; }
 
@@ -363,6 +361,8 @@ public:
     // The fresh screen rect of a UI object (laid out now), or none when it is not below a canvas.
     std::optional<Rect> ScreenRectOf(const SceneObject& obj) const;
     std::optional<Rect> CanvasRectOf(const SceneObject& obj) const;
+    // The size of a UI object's rect in canvas units, without local scales (laid out now).
+    std::optional<Vec2> LayoutSizeOf(const SceneObject& obj) const;
 
     // The topmost pointer-hit graphic at a screen point (as of the latest layout), or null.
     SceneObject* Raycast(Vec2 screen) const;
@@ -392,7 +392,7 @@ private:
     World& world_;
     int screenW_ = 1280, screenH_ = 720;
     std::function<Vec3(Vec2)> screenToWorld_;
-    std::function<std::optional<Vec2>(const Sprite&)> spriteSize_;
+    std::function<std::optional<Vec2>(const Sprite*)> spriteSize_;
     std::unique_ptr<UiFonts> fonts_;
     std::vector<Ref<Canvas>> canvases_;  // in order of enabling
     std::vector<Ref<VirtualFingerTarget>> targets_;

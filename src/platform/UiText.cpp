@@ -54,20 +54,23 @@ void UiFonts::SetFontFile(std::string path) {
 }
 
 std::string UiFonts::FindFontFile(const char* pattern) {
-    if (!FcInit()) return {};
+    // A configuration of our own, let go afterwards, rather than fontconfig's process-wide one.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
     std::string file;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
-    if (!pat) return {};
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* match = FcFontMatch(nullptr, pat, &result)) {
-        FcChar8* f = nullptr;
-        if (result == FcResultMatch && FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f)
-            file = reinterpret_cast<const char*>(f);
-        FcPatternDestroy(match);
+    if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+        FcConfigSubstitute(config, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result = FcResultNoMatch;
+        if (FcPattern* match = FcFontMatch(config, pat, &result)) {
+            FcChar8* f = nullptr;
+            if (result == FcResultMatch && FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f)
+                file = reinterpret_cast<const char*>(f);
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
     }
-    FcPatternDestroy(pat);
+    FcConfigDestroy(config);
     return file;
 }
 
