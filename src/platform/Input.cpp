@@ -72,7 +72,13 @@ void Input::ApplySdlHints() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
+const Touch& Input::GetTouch(int index) const {
+    static const Touch none{};
+    return index >= 0 && index < touchCount() ? touches_[static_cast<size_t>(index)] : none;
+}
+
 void Input::SetWindowGeometry(const WindowGeometry& g) {
+    geometryFromApp_ = true;
     geometry_ = g;
     world_.Service<UiSystem>().SetScreenSize(g.screenWidth, g.screenHeight);
 }
@@ -259,6 +265,10 @@ void Input::HandleEvent(const SDL_Event& e) {
                 world_.Service<FocusPause>().OnFocusChanged(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 world_.Service<FocusPause>().OnFocusChanged(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !geometryFromApp_) {
+                int w = std::max(1, e.window.data1), h = std::max(1, e.window.data2);
+                geometry_ = {w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}, w, h};
+                world_.Service<UiSystem>().SetScreenSize(w, h);
             }
             break;
         default: break;

@@ -109,6 +109,8 @@ public:
 
     // Every SDL event of the app's loop, in order.
     void HandleEvent(const SDL_Event& e);
+    // The app sets this whenever the window or its letterboxing changes. Until it does, a resized
+    // window is taken as all game, one pixel per window unit.
     void SetWindowGeometry(const WindowGeometry& g);
     const WindowGeometry& windowGeometry() const { return geometry_; }
 
@@ -116,7 +118,8 @@ public:
     // as Ended or Canceled, in the frame after it lifted.
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
-    const Touch& GetTouch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    // An index outside the list reads as a default touch; callers check touchCount() first.
+    const Touch& GetTouch(int index) const;
     const std::vector<ScrollInput>& scrolls() const { return scrolls_; }
     int screenWidth() const;
     int screenHeight() const;
@@ -164,6 +167,7 @@ private:
 
     World& world_;
     WindowGeometry geometry_;
+    bool geometryFromApp_ = false;
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
     std::vector<ScrollInput> scrolls_, pendingScrolls_;

@@ -265,7 +265,9 @@ UiSystem::Frame ChildFrame(const UiSystem::Frame& parent, SceneObject& obj) {
     if (auto* rt = obj.GetComponent<RectTransform>()) {
         Vec2 aMin{p.x + rt->anchorMin.x * p.w, p.y + rt->anchorMin.y * p.h};
         Vec2 aMax{p.x + rt->anchorMax.x * p.w, p.y + rt->anchorMax.y * p.h};
+        // A rect pulled inside out by its size delta is empty, not mirrored.
         Vec2 size = aMax - aMin + rt->sizeDelta;
+        size = {std::max(0.0f, size.x), std::max(0.0f, size.y)};
         pivot = {aMin.x + (aMax.x - aMin.x) * rt->pivot.x + rt->anchoredPosition.x,
                  aMin.y + (aMax.y - aMin.y) * rt->pivot.y + rt->anchoredPosition.y};
         r = {pivot.x - size.x * rt->pivot.x, pivot.y - size.y * rt->pivot.y, size.x, size.y};

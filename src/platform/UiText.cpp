@@ -91,11 +91,16 @@ bool UiFonts::available() {
     }
     if (!searched_) {
         searched_ = true;
+        // Fonts do not come and go while the game runs; every world after the first skips the search.
+        static std::string found;
+        path_ = found;
         for (const char* p : {kPattern, "sans-serif:bold", "sans-serif"}) {
+            if (!path_.empty() && Readable(path_)) break;
             path_ = FindFontFile(p);
             if (!path_.empty() && Readable(path_)) break;
             path_.clear();
         }
+        found = path_;
         if (path_.empty()) {
             Fail(std::string("UI text: no font found (fontconfig has no match for \"") + kPattern +
                  "\" or sans-serif); install a TrueType font such as fonts-dejavu-core. Labels are not drawn.");
