@@ -7,6 +7,11 @@
 // anchors (0,0) are the parent's bottom-left corner. Everything that leaves the layout (screen rects,
 // touches, drawing) is in screen pixels with the origin at the top-left and y growing downwards.
 //
+// The layout owns the positions of UI objects: every pass writes each object's world position from
+// its rect's pivot (Camera canvases through the main camera's screen-to-world conversion, Overlay
+// canvases as the pixel position), so UI moves by anchoredPosition, not localPosition. Local scales
+// scale rects about their pivots; local z rotation turns what is drawn, not the rect that is hit.
+//
 // Drawing goes through UiPainter, so the window, the off-screen renderer and the test painter all
 // draw the same UI.
 
