@@ -192,7 +192,10 @@ void Button::OnPointerClick(const PointerEventData&) {
 
 // ---- scroll views ------------------------------------------------------------------------------
 
-SceneObject& ScrollRect::viewportObject() const { return viewport ? viewport->object() : object(); }
+SceneObject& ScrollRect::viewportObject() const {
+    if (RectTransform* v = viewport.get()) return v->object();
+    return object();
+}
 
 void ScrollRect::MoveBy(Vec2 d) {
     RectTransform* c = content.get();
@@ -285,10 +288,7 @@ UiSystem::Frame ChildFrame(const UiSystem::Frame& parent, SceneObject& obj) {
 
 // Whether obj's rect clips what lies below it (a scroll view's viewport).
 bool ClipsChildren(const SceneObject& obj) {
-    auto isViewport = [&](const ScrollRect* s) {
-        if (!s || !s->enabled()) return false;
-        return s->viewport ? &s->viewport->object() == &obj : &s->object() == &obj;
-    };
+    auto isViewport = [&](const ScrollRect* s) { return s && s->enabled() && &s->viewportObject() == &obj; };
     if (isViewport(obj.GetComponent<ScrollRect>())) return true;
     return obj.parent() && isViewport(obj.parent()->GetComponent<ScrollRect>());
 }
@@ -336,7 +336,7 @@ void UiSystem::Walk(UiPainter* painter) {
     std::vector<Canvas*> roots;
     for (auto& r : canvases_) {
         Canvas* c = r.get();
-        if (c->isActiveAndEnabled() && Canvas::RootOf(c->object()) == c) roots.push_back(c);
+        if (c && c->isActiveAndEnabled() && Canvas::RootOf(c->object()) == c) roots.push_back(c);
     }
     std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (Canvas* c : roots) LayoutCanvas(*c, painter);
@@ -412,7 +412,7 @@ void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPa
 
     Frame below = f;
     if (ClipsChildren(obj)) below.clip = f.clip.Intersect(screen);
-    // Children may be added or removed by nobody here, but a copy keeps the walk safe regardless.
+    // Nothing here adds or removes children, but a copy keeps the walk safe regardless.
     std::vector<SceneObject*> children = obj.children();
     for (SceneObject* ch : children) Visit(*ch, below, canvas, painter);
 }
