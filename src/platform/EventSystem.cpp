@@ -6,9 +6,13 @@ namespace dm {
 
 namespace {
 
-uint64_t Key(Handle h) { return static_cast<uint64_t>(h.index) << 32 | h.generation; }
+uint64_t Key(Handle h) {
+    return static_cast<uint64_t>(h.index) << 32 | h.generation;
+}
 
-SceneObject* ObjectOf(Handle h) { return static_cast<SceneObject*>(EntityTable::Get(h)); }
+SceneObject* ObjectOf(Handle h) {
+    return static_cast<SceneObject*>(EntityTable::Get(h));
+}
 
 bool Live(Component* c) {
     auto* b = dynamic_cast<Behaviour*>(c);
@@ -39,7 +43,9 @@ SceneObject* HandlerAbove(SceneObject* obj) {
     return nullptr;
 }
 
-Handle HandleOf(SceneObject* o) { return o ? o->handle() : Handle{}; }
+Handle HandleOf(SceneObject* o) {
+    return o ? o->handle() : Handle{};
+}
 
 }  // namespace
 
@@ -48,13 +54,17 @@ EventSystem::EventSystem(World& w) : world_(w), ui_(w.Service<UiSystem>()), inpu
     world_.AddHook(this);
 }
 
-EventSystem::~EventSystem() { world_.RemoveHook(this); }
+EventSystem::~EventSystem() {
+    world_.RemoveHook(this);
+}
 
 void EventSystem::RunPhase(FramePhase phase) {
     if (phase == FramePhase::Input) Process();
 }
 
-float EventSystem::Threshold() const { return dragThreshold * static_cast<float>(ui_.screenHeight()) / 720.0f; }
+float EventSystem::Threshold() const {
+    return dragThreshold * static_cast<float>(ui_.screenHeight()) / 720.0f;
+}
 
 SceneObject* EventSystem::HoveredBy(int fingerId) const {
     auto it = pointers_.find(fingerId);
@@ -66,7 +76,8 @@ SceneObject* EventSystem::HoveredBy(int fingerId) const {
 
 void EventSystem::Process() {
     ui_.EnsureLayout();
-    for (auto& [id, p] : pointers_) p.seen = false;
+    for (auto& [id, p] : pointers_)
+        p.seen = false;
     // A copy: handlers may feed new fingers (the autoplay player), which show from the next frame.
     std::vector<Touch> touches = input_.touches();
     for (const Touch& t : touches) {
@@ -105,7 +116,8 @@ void EventSystem::Process() {
         e.scrollDelta = s.delta;
         SceneObject* hit = ui_.Raycast(s.position);
         e.pointerEnter = hit;
-        Send<IScrollHandler>(HandlerAbove<IScrollHandler>(hit), true, [&](IScrollHandler& h) { h.OnScroll(e); });
+        Send<IScrollHandler>(HandlerAbove<IScrollHandler>(hit), true,
+                             [&](IScrollHandler& h) { h.OnScroll(e); });
     }
 }
 
@@ -142,7 +154,8 @@ void EventSystem::Move(Pointer& p, const Touch& t) {
         Send<IBeginDragHandler>(drag, true, [&](IBeginDragHandler& h) { h.OnBeginDrag(e); });
         // Dragging a list cancels the press of the button the finger landed on.
         if (p.press && p.press != p.drag) {
-            Send<IPointerUpHandler>(ObjectOf(p.press), false, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+            Send<IPointerUpHandler>(ObjectOf(p.press), false,
+                                    [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
             p.press = {};
             p.data.pointerPress = nullptr;
             p.eligibleForClick = false;
@@ -159,7 +172,8 @@ void EventSystem::End(Pointer& p, const Touch&, bool canceled) {
     SceneObject* press = ObjectOf(p.press);
     Send<IPointerUpHandler>(press, false, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
     if (!canceled && p.eligibleForClick && p.click) {
-        SceneObject* over = HandlerAbove<IPointerClickHandler>(ObjectOf(p.hovered.empty() ? Handle{} : p.hovered.front()));
+        SceneObject* over =
+            HandlerAbove<IPointerClickHandler>(ObjectOf(p.hovered.empty() ? Handle{} : p.hovered.front()));
         if (over && over->handle() == p.click)
             Send<IPointerClickHandler>(over, true, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
     }
@@ -172,7 +186,8 @@ void EventSystem::End(Pointer& p, const Touch&, bool canceled) {
 void EventSystem::UpdateHover(Pointer& p, SceneObject* hit) {
     if (!p.hovered.empty() && hit && p.hovered.front() == hit->handle()) return;
     std::vector<Handle> chain;
-    for (SceneObject* o = hit; o; o = o->parent()) chain.push_back(o->handle());
+    for (SceneObject* o = hit; o; o = o->parent())
+        chain.push_back(o->handle());
     std::vector<Handle> old = std::move(p.hovered);
     p.hovered = chain;
     PointerEventData e = p.data;
@@ -187,7 +202,8 @@ void EventSystem::ExitAll(Pointer& p) {
     std::vector<Handle> old = std::move(p.hovered);
     p.hovered.clear();
     PointerEventData e = p.data;
-    for (Handle h : old) Exit(h, e);
+    for (Handle h : old)
+        Exit(h, e);
 }
 
 void EventSystem::Enter(SceneObject& o, const PointerEventData& e) {

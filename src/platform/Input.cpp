@@ -16,7 +16,9 @@ constexpr float kJoystickReach = 0.35f;
 
 // ---- scripted input ---------------------------------------------------------------------------
 
-void ScriptedInput::Tap(uint64_t frame, float x, float y) { items_.push_back({frame, frame + 1, {{x, y}}}); }
+void ScriptedInput::Tap(uint64_t frame, float x, float y) {
+    items_.push_back({frame, frame + 1, {{x, y}}});
+}
 
 void ScriptedInput::Hold(uint64_t fromFrame, uint64_t toFrame, std::vector<Vec2> path) {
     if (path.empty()) return;
@@ -59,7 +61,9 @@ void FocusPause::OnFocusChanged(bool focused) {
 
 // ---- input ------------------------------------------------------------------------------------
 
-Input::Input(World& w) : world_(w) { world_.AddHook(this); }
+Input::Input(World& w) : world_(w) {
+    world_.AddHook(this);
+}
 
 Input::~Input() {
     world_.RemoveHook(this);
@@ -83,8 +87,12 @@ void Input::SetWindowGeometry(const WindowGeometry& g) {
     world_.Service<UiSystem>().SetScreenSize(g.screenWidth, g.screenHeight);
 }
 
-int Input::screenWidth() const { return world_.Service<UiSystem>().screenWidth(); }
-int Input::screenHeight() const { return world_.Service<UiSystem>().screenHeight(); }
+int Input::screenWidth() const {
+    return world_.Service<UiSystem>().screenWidth();
+}
+int Input::screenHeight() const {
+    return world_.Service<UiSystem>().screenHeight();
+}
 
 Vec2 Input::WindowToScreen(float x, float y) const {
     const Rect& v = geometry_.viewport;
@@ -101,7 +109,8 @@ Input::Finger* Input::FindFinger(int id) {
 
 int Input::NextFingerId() const {
     for (int id = 0;; ++id)
-        if (std::none_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; })) return id;
+        if (std::none_of(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == id; }))
+            return id;
 }
 
 int Input::FingerDown(Vec2 position, TouchSource source) {
@@ -142,37 +151,71 @@ void Input::ReleaseAll() {
 
 void Input::HandleKey(const SDL_KeyboardEvent& k, bool down) {
     switch (k.keysym.scancode) {
-        case SDL_SCANCODE_UP: keyUp_ = down; break;
-        case SDL_SCANCODE_W: keyUpAlt_ = down; break;
-        case SDL_SCANCODE_DOWN: keyDown_ = down; break;
-        case SDL_SCANCODE_S: keyDownAlt_ = down; break;
-        case SDL_SCANCODE_LEFT: keyLeft_ = down; break;
-        case SDL_SCANCODE_A: keyLeftAlt_ = down; break;
-        case SDL_SCANCODE_RIGHT: keyRight_ = down; break;
-        case SDL_SCANCODE_D: keyRightAlt_ = down; break;
-        case SDL_SCANCODE_J: keyShoot_ = down; break;
-        case SDL_SCANCODE_K: keyMelee_ = down; break;
+        case SDL_SCANCODE_UP:
+            keyUp_ = down;
+            break;
+        case SDL_SCANCODE_W:
+            keyUpAlt_ = down;
+            break;
+        case SDL_SCANCODE_DOWN:
+            keyDown_ = down;
+            break;
+        case SDL_SCANCODE_S:
+            keyDownAlt_ = down;
+            break;
+        case SDL_SCANCODE_LEFT:
+            keyLeft_ = down;
+            break;
+        case SDL_SCANCODE_A:
+            keyLeftAlt_ = down;
+            break;
+        case SDL_SCANCODE_RIGHT:
+            keyRight_ = down;
+            break;
+        case SDL_SCANCODE_D:
+            keyRightAlt_ = down;
+            break;
+        case SDL_SCANCODE_J:
+            keyShoot_ = down;
+            break;
+        case SDL_SCANCODE_K:
+            keyMelee_ = down;
+            break;
         case SDL_SCANCODE_ESCAPE:
             if (down && !k.repeat) ++pausePresses_;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void Input::HandleButton(SDL_JoystickID id, uint8_t button, bool down) {
     Pad& p = pads_[id];
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: p.up = down; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: p.down = down; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: p.left = down; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: p.right = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            p.up = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            p.down = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            p.left = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            p.right = down;
+            break;
         case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_X: p.shoot = down; break;
-        case SDL_CONTROLLER_BUTTON_B: p.melee = down; break;
+        case SDL_CONTROLLER_BUTTON_X:
+            p.shoot = down;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            p.melee = down;
+            break;
         case SDL_CONTROLLER_BUTTON_START:
             if (down) ++pausePresses_;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -223,7 +266,9 @@ void Input::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: HandleKey(e.key, e.type == SDL_KEYDOWN); break;
+        case SDL_KEYUP:
+            HandleKey(e.key, e.type == SDL_KEYDOWN);
+            break;
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
             if (!c) {
@@ -250,11 +295,20 @@ void Input::HandleEvent(const SDL_Event& e) {
             Pad& p = pads_[e.caxis.which];
             float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
             switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX: p.stickX = v; break;
-                case SDL_CONTROLLER_AXIS_LEFTY: p.stickY = v; break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: p.leftTrigger = v; break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: p.rightTrigger = v; break;
-                default: break;
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    p.stickX = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    p.stickY = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    p.leftTrigger = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    p.rightTrigger = v;
+                    break;
+                default:
+                    break;
             }
             break;
         }
@@ -271,7 +325,8 @@ void Input::HandleEvent(const SDL_Event& e) {
                 world_.Service<UiSystem>().SetScreenSize(w, h);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -306,7 +361,8 @@ void Input::UpdateVirtualFingers() {
         melee |= p.melee || p.leftTrigger > kTriggerPressed;
     }
     // Opposite keys cancel out.
-    Vec2 dir{static_cast<float>(right) - static_cast<float>(left), static_cast<float>(down) - static_cast<float>(up)};
+    Vec2 dir{static_cast<float>(right) - static_cast<float>(left),
+             static_cast<float>(down) - static_cast<float>(up)};
     bool steer = dir.x != 0 || dir.y != 0;
     std::optional<Vec2> joystickAt;
     if (steer)

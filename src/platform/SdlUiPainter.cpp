@@ -9,11 +9,14 @@
 namespace dm {
 
 namespace {
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(mathf::Clamp01(v) * 255.0f)); }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(mathf::Clamp01(v) * 255.0f));
+}
 }  // namespace
 
 SdlUiPainter::~SdlUiPainter() {
-    for (auto& [id, c] : textures_) SDL_DestroyTexture(c.texture);
+    for (auto& [id, c] : textures_)
+        SDL_DestroyTexture(c.texture);
 }
 
 bool SdlUiPainter::SetClip(const Rect& clip) {
@@ -40,7 +43,8 @@ void SdlUiPainter::DrawImage(const UiImageDraw& d) {
             float dx = x - d.pivot.x, dy = y - d.pivot.y;
             return SDL_Vertex{{d.pivot.x + dx * cs - dy * sn, d.pivot.y + dx * sn + dy * cs}, c, {0, 0}};
         };
-        SDL_Vertex v[4] = {corner(r.x, r.y), corner(r.xMax(), r.y), corner(r.xMax(), r.yMax()), corner(r.x, r.yMax())};
+        SDL_Vertex v[4] = {corner(r.x, r.y), corner(r.xMax(), r.y), corner(r.xMax(), r.yMax()),
+                           corner(r.x, r.yMax())};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);

@@ -24,7 +24,9 @@ PixelBox Pixels(const Rect& r, const SDL_Surface* s) {
     return b;
 }
 
-uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(mathf::Clamp01(v) * 255.0f)); }
+uint8_t Channel(float v) {
+    return static_cast<uint8_t>(std::lround(mathf::Clamp01(v) * 255.0f));
+}
 
 }  // namespace
 
@@ -37,11 +39,13 @@ SDL_Surface* SoftwarePainter::CreateTarget(int width, int height) {
 uint32_t SoftwarePainter::PixelAt(SDL_Surface* s, int x, int y) {
     if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h || s->format->BytesPerPixel != 4) return 0;
     SDL_LockSurface(s);
-    uint32_t v = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
+    uint32_t v =
+        *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4);
     SDL_UnlockSurface(s);
     uint8_t r, g, b, a;
     SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
-    return static_cast<uint32_t>(r) << 24 | static_cast<uint32_t>(g) << 16 | static_cast<uint32_t>(b) << 8 | a;
+    return static_cast<uint32_t>(r) << 24 | static_cast<uint32_t>(g) << 16 | static_cast<uint32_t>(b) << 8 |
+           a;
 }
 
 void SoftwarePainter::DrawImage(const UiImageDraw& d) {
@@ -63,9 +67,12 @@ void SoftwarePainter::DrawImage(const UiImageDraw& d) {
         for (int x = b.x0; x < b.x1; ++x) {
             uint8_t r, g, bl, da;
             SDL_GetRGBA(row[x], target_->format, &r, &g, &bl, &da);
-            auto mix = [&](float src, uint8_t dst) { return src * a + static_cast<float>(dst) / 255.0f * (1 - a); };
+            auto mix = [&](float src, uint8_t dst) {
+                return src * a + static_cast<float>(dst) / 255.0f * (1 - a);
+            };
             row[x] = SDL_MapRGBA(target_->format, Channel(mix(d.tint.r, r)), Channel(mix(d.tint.g, g)),
-                                 Channel(mix(d.tint.b, bl)), Channel(a + static_cast<float>(da) / 255.0f * (1 - a)));
+                                 Channel(mix(d.tint.b, bl)),
+                                 Channel(a + static_cast<float>(da) / 255.0f * (1 - a)));
         }
     }
     SDL_UnlockSurface(target_);
@@ -76,7 +83,8 @@ void SoftwarePainter::DrawText(const UiTextDraw& d) {
     PixelBox c = Pixels(d.clip, target_);
     SDL_Rect clip{c.x0, c.y0, std::max(0, c.x1 - c.x0), std::max(0, c.y1 - c.y0)};
     SDL_SetClipRect(target_, &clip);
-    SDL_Rect dst{static_cast<int>(std::lround(d.dst.x)), static_cast<int>(std::lround(d.dst.y)), d.surface->w, d.surface->h};
+    SDL_Rect dst{static_cast<int>(std::lround(d.dst.x)), static_cast<int>(std::lround(d.dst.y)), d.surface->w,
+                 d.surface->h};
     SDL_SetSurfaceBlendMode(d.surface, SDL_BLENDMODE_BLEND);
     SDL_BlitSurface(d.surface, nullptr, target_, &dst);
     SDL_SetClipRect(target_, nullptr);

@@ -12,7 +12,9 @@ namespace dm {
 
 namespace {
 
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Mul(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 uint32_t ToRgba8(Color c) {
     auto q = [](float v) { return static_cast<uint32_t>(std::lround(mathf::Clamp01(v) * 255.0f)); };
@@ -25,11 +27,11 @@ uint32_t ToRgba8(Color c) {
 // canvas units (local scales about the pivots), and the clip inherited from scroll views.
 struct UiSystem::Frame {
     Rect layout;
-    Vec2 pivot;                 // in layout space
+    Vec2 pivot;  // in layout space
     float sx = 1, sy = 1, ox = 0, oy = 0;
-    Rect clip;                  // screen pixels
+    Rect clip;  // screen pixels
     float rotation = 0;
-    float scale = 1;            // canvas scale factor
+    float scale = 1;  // canvas scale factor
     float screenH = 0;
     Canvas* canvas = nullptr;
 
@@ -57,7 +59,8 @@ void RectTransform::SetSize(Vec2 s) {
     Vec2 parentSize;
     if (SceneObject* p = object().parent())
         parentSize = world().Service<UiSystem>().LayoutSizeOf(*p).value_or(Vec2{});
-    sizeDelta = {s.x - (anchorMax.x - anchorMin.x) * parentSize.x, s.y - (anchorMax.y - anchorMin.y) * parentSize.y};
+    sizeDelta = {s.x - (anchorMax.x - anchorMin.x) * parentSize.x,
+                 s.y - (anchorMax.y - anchorMin.y) * parentSize.y};
 }
 
 float Canvas::scaleFactor() const {
@@ -74,8 +77,12 @@ float Canvas::scaleFactor() const {
                 s = std::exp2(std::log2(kw) * (1 - m) + std::log2(kh) * m);
                 break;
             }
-            case ScreenMatchMode::Expand: s = std::min(kw, kh); break;
-            case ScreenMatchMode::Shrink: s = std::max(kw, kh); break;
+            case ScreenMatchMode::Expand:
+                s = std::min(kw, kh);
+                break;
+            case ScreenMatchMode::Shrink:
+                s = std::max(kw, kh);
+                break;
         }
     }
     return s > 0 && std::isfinite(s) ? s : 1;
@@ -94,7 +101,9 @@ Canvas* Canvas::RootOf(const SceneObject& obj) {
     return found;
 }
 
-void Canvas::Awake() { world().Service<EventSystem>(); }
+void Canvas::Awake() {
+    world().Service<EventSystem>();
+}
 
 void Canvas::OnEnable() {
     auto& list = world().Service<UiSystem>().canvases_;
@@ -155,7 +164,8 @@ size_t ClickEvent::RemoveOwnedBy(const void* owner) {
 }
 
 void ClickEvent::Clear() {
-    for (auto& b : bindings_) b.removed = true;
+    for (auto& b : bindings_)
+        b.removed = true;
     if (invoking_ == 0) bindings_.clear();
 }
 
@@ -170,7 +180,8 @@ void ClickEvent::Invoke() {
 }
 
 size_t ClickEvent::size() const {
-    return static_cast<size_t>(std::count_if(bindings_.begin(), bindings_.end(), [](auto& b) { return !b.removed; }));
+    return static_cast<size_t>(
+        std::count_if(bindings_.begin(), bindings_.end(), [](auto& b) { return !b.removed; }));
 }
 
 Color Button::CurrentTint() const {
@@ -295,9 +306,13 @@ bool ClipsChildren(const SceneObject& obj) {
 
 }  // namespace
 
-UiSystem::UiSystem(World& w) : world_(w), fonts_(std::make_unique<UiFonts>()) { world_.AddHook(this); }
+UiSystem::UiSystem(World& w) : world_(w), fonts_(std::make_unique<UiFonts>()) {
+    world_.AddHook(this);
+}
 
-UiSystem::~UiSystem() { world_.RemoveHook(this); }
+UiSystem::~UiSystem() {
+    world_.RemoveHook(this);
+}
 
 void UiSystem::SetScreenSize(int width, int height) {
     screenW_ = std::max(1, width);
@@ -323,7 +338,9 @@ void UiSystem::EnsureLayout() {
     if (layoutFrame_ != world_.time().frameCount) Layout();
 }
 
-void UiSystem::Layout() { Walk(nullptr); }
+void UiSystem::Layout() {
+    Walk(nullptr);
+}
 
 void UiSystem::Draw(UiPainter& painter) {
     Walk(&painter);
@@ -338,8 +355,10 @@ void UiSystem::Walk(UiPainter* painter) {
         Canvas* c = r.get();
         if (c && c->isActiveAndEnabled() && Canvas::RootOf(c->object()) == c) roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : roots) LayoutCanvas(*c, painter);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : roots)
+        LayoutCanvas(*c, painter);
     layoutFrame_ = world_.time().frameCount;
 }
 
@@ -396,7 +415,8 @@ void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPa
         } else if (auto* text = dynamic_cast<Text*>(g)) {
             TextKey key;
             key.text = text->text;
-            key.pixelSize = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * f.scale * std::fabs(f.sy)));
+            key.pixelSize =
+                static_cast<int>(std::lround(static_cast<float>(text->fontSize) * f.scale * std::fabs(f.sy)));
             key.rgba = ToRgba8(tint);
             key.wrapWidth = static_cast<int>(screen.w);
             key.align = static_cast<int>(text->alignment) % 3;
@@ -404,7 +424,9 @@ void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPa
             if (!img) continue;
             float w = static_cast<float>(img->surface->w), h = static_cast<float>(img->surface->h);
             int row = static_cast<int>(text->alignment) / 3;
-            float x = key.align == 0 ? screen.x : key.align == 1 ? screen.x + (screen.w - w) * 0.5f : screen.xMax() - w;
+            float x = key.align == 0   ? screen.x
+                      : key.align == 1 ? screen.x + (screen.w - w) * 0.5f
+                                       : screen.xMax() - w;
             float y = row == 0 ? screen.y : row == 1 ? screen.y + (screen.h - h) * 0.5f : screen.yMax() - h;
             painter->DrawText({img->surface, img->id, {std::round(x), std::round(y), w, h}, f.clip});
         }
@@ -414,16 +436,19 @@ void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPa
     if (ClipsChildren(obj)) below.clip = f.clip.Intersect(screen);
     // Nothing here adds or removes children, but a copy keeps the walk safe regardless.
     std::vector<SceneObject*> children = obj.children();
-    for (SceneObject* ch : children) Visit(*ch, below, canvas, painter);
+    for (SceneObject* ch : children)
+        Visit(*ch, below, canvas, painter);
 }
 
 std::optional<UiSystem::Frame> UiSystem::FrameOf(const SceneObject& obj) const {
     Canvas* canvas = Canvas::RootOf(obj);
     if (!canvas) return std::nullopt;
     std::vector<SceneObject*> chain;
-    for (SceneObject* o = const_cast<SceneObject*>(&obj); o != &canvas->object(); o = o->parent()) chain.push_back(o);
+    for (SceneObject* o = const_cast<SceneObject*>(&obj); o != &canvas->object(); o = o->parent())
+        chain.push_back(o);
     Frame f = RootFrame(*canvas, screenW_, screenH_);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = ChildFrame(f, **it);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        f = ChildFrame(f, **it);
     return f;
 }
 
@@ -445,14 +470,17 @@ std::optional<Rect> UiSystem::CanvasRectOf(const SceneObject& obj) const {
 SceneObject* UiSystem::Raycast(Vec2 p) const {
     for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
         if (it->rect.Contains(p) && it->clip.Contains(p))
-            if (auto* o = static_cast<SceneObject*>(EntityTable::Get(it->object)); o && o->activeInHierarchy()) return o;
+            if (auto* o = static_cast<SceneObject*>(EntityTable::Get(it->object));
+                o && o->activeInHierarchy())
+                return o;
     return nullptr;
 }
 
 void UiSystem::RaycastAll(Vec2 p, std::vector<SceneObject*>& out) const {
     for (auto it = hits_.rbegin(); it != hits_.rend(); ++it)
         if (it->rect.Contains(p) && it->clip.Contains(p))
-            if (auto* o = static_cast<SceneObject*>(EntityTable::Get(it->object)); o && o->activeInHierarchy())
+            if (auto* o = static_cast<SceneObject*>(EntityTable::Get(it->object));
+                o && o->activeInHierarchy())
                 if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
 }
 

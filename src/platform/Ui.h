@@ -59,9 +59,9 @@ class RectTransform final : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};  // 0..1 of the parent rect, (0,0) = bottom-left
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};      // 0..1 of the own rect
-    Vec2 anchoredPosition;       // pivot relative to the anchor reference point, canvas units
-    Vec2 sizeDelta{100, 100};    // size minus the anchors' span, canvas units
+    Vec2 pivot{0.5f, 0.5f};    // 0..1 of the own rect
+    Vec2 anchoredPosition;     // pivot relative to the anchor reference point, canvas units
+    Vec2 sizeDelta{100, 100};  // size minus the anchors' span, canvas units
 
     // Anchors spanning the whole parent, no offsets.
     void Stretch() {
@@ -138,9 +138,15 @@ public:
 };
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // A label in the system UI font. Lines wrap at the rect's width; "\n" breaks a line.
@@ -155,11 +161,11 @@ public:
 // ---- pointer events ----------------------------------------------------------------------------
 
 struct PointerEventData {
-    int pointerId = 0;        // the finger's id in the touch list
-    Vec2 position;            // screen pixels, y down
-    Vec2 delta;               // movement since the last frame, pixels
-    Vec2 pressPosition;       // where the finger landed
-    Vec2 scrollDelta;         // wheel notches; y > 0 scrolls up
+    int pointerId = 0;   // the finger's id in the touch list
+    Vec2 position;       // screen pixels, y down
+    Vec2 delta;          // movement since the last frame, pixels
+    Vec2 pressPosition;  // where the finger landed
+    Vec2 scrollDelta;    // wheel notches; y > 0 scrolls up
     bool dragging = false;
     Ref<SceneObject> pointerEnter;  // the object under the finger
     Ref<SceneObject> pointerPress;  // the object that received the down
@@ -268,7 +274,10 @@ private:
 // A viewport through which a content rect is dragged by a finger or scrolled by the wheel, clamped so
 // that the content never leaves a gap in the viewport (content smaller than the viewport stays at
 // its top-left). What lies below the viewport is clipped to it, for drawing and for pointer hits.
-class ScrollRect final : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler,
+class ScrollRect final : public Behaviour,
+                         public IBeginDragHandler,
+                         public IDragHandler,
+                         public IEndDragHandler,
                          public IScrollHandler {
     DM_KIND(ScrollRect)
 public:
@@ -309,10 +318,10 @@ struct UiImageDraw {
     const Sprite* sprite = nullptr;  // none: a plain rectangle of the tint
     Rect dst;                        // the whole rect, pixels
     Color tint;
-    float fillAmount = 1;            // draw only the left fraction of dst (and of the sprite)
-    Rect clip;                       // draw nothing outside this
-    float rotation = 0;              // degrees about z, counter-clockwise on screen, about the pivot
-    Vec2 pivot;                      // pixels
+    float fillAmount = 1;  // draw only the left fraction of dst (and of the sprite)
+    Rect clip;             // draw nothing outside this
+    float rotation = 0;    // degrees about z, counter-clockwise on screen, about the pivot
+    Vec2 pivot;            // pixels
     bool flipX = false, flipY = false;
 };
 
@@ -351,7 +360,9 @@ public:
     Vec3 ScreenToWorld(Vec2 screen) const;
 
     // The size of a sprite in canvas units, for SetNativeSize; set by the renderer.
-    void SetSpriteSizeSource(std::function<std::optional<Vec2>(const Sprite*)> fn) { spriteSize_ = std::move(fn); }
+    void SetSpriteSizeSource(std::function<std::optional<Vec2>(const Sprite*)> fn) {
+        spriteSize_ = std::move(fn);
+    }
     std::optional<Vec2> SpriteNativeSize(const Sprite* s) const;
 
     UiFonts& fonts() { return *fonts_; }
@@ -401,7 +412,7 @@ private:
     std::unique_ptr<UiFonts> fonts_;
     std::vector<Ref<Canvas>> canvases_;  // in order of enabling
     std::vector<Ref<VirtualFingerTarget>> targets_;
-    std::vector<Hit> hits_;              // back to front
+    std::vector<Hit> hits_;  // back to front
     uint64_t layoutFrame_ = UINT64_MAX;
 };
 

@@ -28,7 +28,9 @@ bool Readable(const std::string& path) {
 
 size_t UiFonts::KeyHash::operator()(const TextKey& k) const {
     size_t h = std::hash<std::string>{}(k.text);
-    auto mix = [&](uint64_t v) { h ^= std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    auto mix = [&](uint64_t v) {
+        h ^= std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    };
     mix(static_cast<uint64_t>(k.pixelSize));
     mix(k.rgba);
     mix(static_cast<uint64_t>(k.wrapWidth));
@@ -39,13 +41,16 @@ size_t UiFonts::KeyHash::operator()(const TextKey& k) const {
 UiFonts::UiFonts() = default;
 
 UiFonts::~UiFonts() {
-    for (auto& [key, e] : cache_) SDL_FreeSurface(e.image.surface);
-    for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [key, e] : cache_)
+        SDL_FreeSurface(e.image.surface);
+    for (auto& [px, f] : fonts_)
+        TTF_CloseFont(f);
     if (ttfReady_) TTF_Quit();
 }
 
 void UiFonts::SetFontFile(std::string path) {
-    for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [px, f] : fonts_)
+        TTF_CloseFont(f);
     fonts_.clear();
     path_ = std::move(path);
     searched_ = true;
@@ -103,14 +108,16 @@ bool UiFonts::available() {
         found = path_;
         if (path_.empty()) {
             Fail(std::string("UI text: no font found (fontconfig has no match for \"") + kPattern +
-                 "\" or sans-serif); install a TrueType font such as fonts-dejavu-core. Labels are not drawn.");
+                 "\" or sans-serif); install a TrueType font such as fonts-dejavu-core. Labels are not "
+                 "drawn.");
             return false;
         }
     }
     if (fonts_.empty()) {
         TTF_Font* probe = TTF_OpenFont(path_.c_str(), 16);
         if (!probe) {
-            Fail("UI text: cannot open the font file \"" + path_ + "\": " + TTF_GetError() + ". Labels are not drawn.");
+            Fail("UI text: cannot open the font file \"" + path_ + "\": " + TTF_GetError() +
+                 ". Labels are not drawn.");
             return false;
         }
         fonts_[16] = probe;
@@ -122,7 +129,8 @@ TTF_Font* UiFonts::FontOfSize(int px) {
     if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
     TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
     if (!f) {
-        Log::Warning("UI text: cannot open \"" + path_ + "\" at " + std::to_string(px) + " px: " + TTF_GetError());
+        Log::Warning("UI text: cannot open \"" + path_ + "\" at " + std::to_string(px) +
+                     " px: " + TTF_GetError());
         return nullptr;
     }
     fonts_[px] = f;

@@ -16,9 +16,9 @@ namespace dm {
 struct TextKey {
     std::string text;
     int pixelSize = 0;
-    uint32_t rgba = 0;   // 0xRRGGBBAA
-    int wrapWidth = 0;   // pixels; 0 = no wrapping
-    int align = 0;       // 0 left, 1 centre, 2 right (lines of wrapped text)
+    uint32_t rgba = 0;  // 0xRRGGBBAA
+    int wrapWidth = 0;  // pixels; 0 = no wrapping
+    int align = 0;      // 0 left, 1 centre, 2 right (lines of wrapped text)
     bool operator==(const TextKey&) const = default;
 };
 

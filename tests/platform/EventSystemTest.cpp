@@ -7,7 +7,9 @@ using namespace dm::test;
 
 namespace {
 
-Vec2 CentreOf(UiScene& s, SceneObject* o) { return s.ui().ScreenRectOf(*o)->center(); }
+Vec2 CentreOf(UiScene& s, SceneObject* o) {
+    return s.ui().ScreenRectOf(*o)->center();
+}
 
 // Two side-by-side controls, A at screen x 100..300, B at 300..500 (y 420..620).
 struct TwoControls : UiScene {
@@ -113,7 +115,8 @@ TEST(EventSystemTest, HitsGoToTheTopmostTargetThatTakesPointers) {
     };
     Vec2 overlap{300, 400};
     EXPECT_EQ(tapAt(overlap), (Events{"enter Above", "down Above", "up Above", "click Above", "exit Above"}));
-    EXPECT_EQ(tapAt({250, 495}), (Events{"enter Above", "down Above", "up Above", "click Above", "exit Above"}))
+    EXPECT_EQ(tapAt({250, 495}),
+              (Events{"enter Above", "down Above", "up Above", "click Above", "exit Above"}))
         << "a hit on the label reaches the control";
 
     above->GetComponent<Image>()->raycastTarget = false;

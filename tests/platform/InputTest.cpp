@@ -115,8 +115,8 @@ TEST(InputTest, KeysHoldFingersOnTheJoystickAndButtons) {
     s.Send(Key(SDL_SCANCODE_W, false));
     s.Send(Key(SDL_SCANCODE_J, false));
     s.Step();
-    EXPECT_EQ(s.TakeLog(), (Events{"up Joystick", "click Joystick", "exit Joystick", "up Shoot", "click Shoot",
-                                   "exit Shoot"}));
+    EXPECT_EQ(s.TakeLog(), (Events{"up Joystick", "click Joystick", "exit Joystick", "up Shoot",
+                                   "click Shoot", "exit Shoot"}));
     s.Send(Key(SDL_SCANCODE_K, false));
     s.Step(2);
     EXPECT_EQ(s.input().touchCount(), 0);
@@ -169,8 +169,8 @@ TEST(InputTest, ControllersActAsFingersUntilUnplugged) {
     s.Send(PadButton(pad, SDL_CONTROLLER_BUTTON_A, true));
     s.Send(PadAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
     s.Step();
-    EXPECT_EQ(s.TakeLog(), (Events{"enter Joystick", "down Joystick", "enter Shoot", "down Shoot", "enter Melee",
-                                   "down Melee"}));
+    EXPECT_EQ(s.TakeLog(), (Events{"enter Joystick", "down Joystick", "enter Shoot", "down Shoot",
+                                   "enter Melee", "down Melee"}));
     EXPECT_LT(s.JoystickOffset().x, -50);
     s.Send(PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 5000));  // inside the dead zone
     s.Send(PadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
@@ -185,7 +185,9 @@ TEST(InputTest, ControllersActAsFingersUntilUnplugged) {
     s.Send(removed);
     s.Step();
     Events log = s.TakeLog();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("exit", 0) == 0; }), 3);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("exit", 0) == 0; }),
+        3);
 
     SDL_Event added{};
     added.type = SDL_CONTROLLERDEVICEADDED;
@@ -223,8 +225,8 @@ TEST(InputTest, MouseAndTouchScreenFeedTheSameList) {
     s.Send(Finger(SDL_FINGERUP, 11, 0.9f, 0.7f));
     s.Send(Mouse(SDL_MOUSEBUTTONUP, 156, 625));
     s.Step();
-    EXPECT_EQ(s.TakeLog(), (Events{"up Joystick", "click Joystick", "exit Joystick", "up Shoot", "click Shoot",
-                                   "exit Shoot"}));
+    EXPECT_EQ(s.TakeLog(), (Events{"up Joystick", "click Joystick", "exit Joystick", "up Shoot",
+                                   "click Shoot", "exit Shoot"}));
     s.Step();
     ASSERT_EQ(s.input().touchCount(), 1);
     EXPECT_EQ(s.input().GetTouch(0).phase, TouchPhase::Stationary);

@@ -16,9 +16,9 @@ namespace {
 // SDL's software renderer drawing into a surface: the same path as the window, without a display.
 struct RendererTarget {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{SoftwarePainter::CreateTarget(1280, 720),
-                                                                      &SDL_FreeSurface};
-    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer{SDL_CreateSoftwareRenderer(surface.get()),
-                                                                           &SDL_DestroyRenderer};
+                                                                     &SDL_FreeSurface};
+    std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer{
+        SDL_CreateSoftwareRenderer(surface.get()), &SDL_DestroyRenderer};
     uint32_t At(int x, int y) { return SoftwarePainter::PixelAt(surface.get(), x, y); }
 };
 
@@ -61,7 +61,8 @@ TEST(SdlUiPainterTest, LabelTexturesAreKeptWhileDrawn) {
     EXPECT_EQ(painter.textureCount(), 1u);
     bool drawn = false;
     for (int y = 620; y < 720 && !drawn; ++y)
-        for (int x = 0; x < 100 && !drawn; ++x) drawn = (t.At(x, y) & 0xff) != 0;
+        for (int x = 0; x < 100 && !drawn; ++x)
+            drawn = (t.At(x, y) & 0xff) != 0;
     EXPECT_TRUE(drawn);
     o->SetActive(false);
     s.ui().Draw(painter);

@@ -48,8 +48,8 @@ struct UiScene {
 
     // A rect in canvas units, y up from the parent's bottom-left corner, with its pivot at the
     // bottom-left; an image on it unless told otherwise.
-    SceneObject* Rect(const std::string& name, float x, float y, float w, float h, SceneObject* parent = nullptr,
-                      bool image = true) {
+    SceneObject* Rect(const std::string& name, float x, float y, float w, float h,
+                      SceneObject* parent = nullptr, bool image = true) {
         SceneObject* o = world.CreateObject(name, parent ? parent : canvas);
         auto* rt = o->AddComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = {0, 0};
@@ -60,13 +60,15 @@ struct UiScene {
         return o;
     }
     // The same, with a probe that logs its pointer events.
-    SceneObject* Control(const std::string& name, float x, float y, float w, float h, SceneObject* parent = nullptr) {
+    SceneObject* Control(const std::string& name, float x, float y, float w, float h,
+                         SceneObject* parent = nullptr) {
         SceneObject* o = Rect(name, x, y, w, h, parent);
         o->AddComponent<PointerProbe>()->log = &log;
         return o;
     }
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.StepFixed();
+        for (int i = 0; i < frames; ++i)
+            world.StepFixed();
     }
     std::vector<std::string> TakeLog() {
         std::vector<std::string> out;

@@ -15,7 +15,9 @@ using namespace dm::test;
 namespace {
 
 using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-SurfacePtr Target(int w, int h) { return {SoftwarePainter::CreateTarget(w, h), &SDL_FreeSurface}; }
+SurfacePtr Target(int w, int h) {
+    return {SoftwarePainter::CreateTarget(w, h), &SDL_FreeSurface};
+}
 
 constexpr uint32_t kRed = 0xff0000ff, kClear = 0;
 
@@ -186,7 +188,8 @@ struct ListScene : UiScene {
         rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
         rt->sizeDelta = {400, 1000};
         for (int i = 0; i < 10; ++i) {
-            SceneObject* row = Rect("Row" + std::to_string(i), 0, static_cast<float>(900 - 100 * i), 400, 100, content);
+            SceneObject* row =
+                Rect("Row" + std::to_string(i), 0, static_cast<float>(900 - 100 * i), 400, 100, content);
             row->GetComponent<Image>()->color = {1, 0, 0, 1};
             row->AddComponent<Button>()->onClick.Add([this, i] { ++clicks[static_cast<size_t>(i)]; });
         }
@@ -270,7 +273,8 @@ TEST(TextTest, LabelsDrawAndAreRenderedOnlyWhenTheyChange) {
     EXPECT_FALSE(AnyPixel(target.get(), {100, 520, 60, 100})) << "centred, so the left end is empty";
 
     uint64_t renders = s.ui().fonts().renderCount();
-    for (int i = 0; i < 5; ++i) s.ui().Draw(painter);
+    for (int i = 0; i < 5; ++i)
+        s.ui().Draw(painter);
     EXPECT_EQ(s.ui().fonts().renderCount(), renders) << "an unchanged label comes from the cache";
     label->text = "Mission fail";
     s.ui().Draw(painter);
@@ -294,7 +298,8 @@ TEST(TextTest, AMissingFontIsReportedOnceAndLabelsDrawNothing) {
     EXPECT_NE(s.ui().fonts().error().find("/nonexistent/fonts/none.ttf"), std::string::npos);
     EXPECT_FALSE(AnyPixel(target.get(), {0, 0, 1280, 720}));
     size_t errors = 0;
-    for (auto& e : sink.entries) errors += e.level == LogLevel::Error ? 1 : 0;
+    for (auto& e : sink.entries)
+        errors += e.level == LogLevel::Error ? 1 : 0;
     EXPECT_EQ(errors, 1u);
 }
 
