@@ -366,8 +366,17 @@ void Input::UpdateVirtualFingers() {
     bool steer = dir.x != 0 || dir.y != 0;
     std::optional<Vec2> joystickAt;
     if (steer)
-        if (auto r = centreOf(VirtualRole::Joystick))
-            joystickAt = r->center() + dir.Normalized() * (kJoystickReach * std::min(r->w, r->h));
+        if (VirtualFingerTarget* t = ui.FindTarget(VirtualRole::Joystick))
+            if (auto r = ui.ScreenRectOf(t->object())) {
+                // About the pivot, since the joystick measures the finger's direction from its
+                // position; about the centre when that would put the finger off the control.
+                Vec2 step = dir.Normalized() * (kJoystickReach * std::min(r->w, r->h));
+                joystickAt = r->center() + step;
+                if (auto* rt = t->object().GetComponent<RectTransform>()) {
+                    Vec2 at = Vec2{r->x + rt->pivot.x * r->w, r->y + (1 - rt->pivot.y) * r->h} + step;
+                    if (r->Contains(at)) joystickAt = at;
+                }
+            }
     HoldVirtual(joystickFinger_, steer, joystickAt);
 
     std::optional<Vec2> shootAt, meleeAt;

@@ -74,6 +74,9 @@ struct ControlsScene : UiScene {
     SceneObject* pause = Rect("Pause", 1180, 620, 80, 80);
     int pauses = 0;
     ControlsScene() {
+        auto* stick = joystick->GetComponent<RectTransform>();
+        stick->pivot = {0.5f, 0.5f};  // the joystick's position is its centre
+        stick->anchoredPosition = {200, 200};
         joystick->AddComponent<VirtualFingerTarget>()->role = VirtualRole::Joystick;
         shoot->AddComponent<VirtualFingerTarget>()->role = VirtualRole::Shoot;
         melee->AddComponent<VirtualFingerTarget>()->role = VirtualRole::Melee;
