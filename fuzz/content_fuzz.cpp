@@ -41,7 +41,8 @@ public:
     void Update() override {
         object().localPosition.x += speed * world().time().deltaTime;
         onClick.Invoke();
-        for (auto& b : onHold) b.Invoke();
+        for (auto& b : onHold)
+            b.Invoke();
     }
 };
 
@@ -72,7 +73,8 @@ void Setup() {
     // A small directory for the names the input may refer to.
     g_dir = std::filesystem::temp_directory_path() / "dunmarrow_content_fuzz" / "content";
     std::filesystem::create_directories(g_dir / "templates");
-    std::ofstream(g_dir / "settings.json") << R"({"layers": ["Default", "Ground", "Enemy"], "tags": ["Player"]})";
+    std::ofstream(g_dir / "settings.json")
+        << R"({"layers": ["Default", "Ground", "Enemy"], "tags": ["Player"]})";
     std::ofstream(g_dir / "templates" / "Base.json")
         << R"({"components": [{"kind": "FuzzWalker", "speed": 1, "buddy": "Leg"}],
               "children": [{"name": "Leg", "components": [{"kind": "FuzzWalker"}]}]})";
@@ -92,16 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loader.LoadSettings();
     loader.Install(world);
     switch (data[0] % 3) {
-    case 0:
-        if (SceneObject* t = loader.LoadTemplateText(world, "Fuzz", text)) {
-            world.Instantiate(*t);
-            world.StepFixed();
-        }
-        break;
-    case 1:
-        if (loader.LoadSceneText(world, "Fuzz", text)) world.StepFixed();
-        break;
-    default: loader.LoadSettingsText(text); break;
+        case 0:
+            if (SceneObject* t = loader.LoadTemplateText(world, "Fuzz", text)) {
+                world.Instantiate(*t);
+                world.StepFixed();
+            }
+            break;
+        case 1:
+            if (loader.LoadSceneText(world, "Fuzz", text)) world.StepFixed();
+            break;
+        default:
+            loader.LoadSettingsText(text);
+            break;
     }
     return 0;
 }

@@ -60,7 +60,8 @@ size_t CountTree(const SceneObject& root, size_t limit) {
         const SceneObject* o = stack.back();
         stack.pop_back();
         ++n;
-        for (const SceneObject* ch : o->children()) stack.push_back(ch);
+        for (const SceneObject* ch : o->children())
+            stack.push_back(ch);
     }
     return n;
 }
@@ -158,8 +159,10 @@ public:
     // Reading.
     bool ReadObject(const Json& j, const std::string& p, bool templateRoot, PlanObject& out);
     bool ReadComponent(const Json& j, const std::string& p, PlanComponent& out);
-    bool ReadFields(const Json& j, const std::string& p, const KindInfo& kind, bool kindKey, PlanComponent& out);
-    bool ReadProp(const std::string& key, const Json& v, const std::string& p, ObjectProps& props, bool& known);
+    bool ReadFields(const Json& j, const std::string& p, const KindInfo& kind, bool kindKey,
+                    PlanComponent& out);
+    bool ReadProp(const std::string& key, const Json& v, const std::string& p, ObjectProps& props,
+                  bool& known);
     bool ReadPatch(const Json& j, const std::string& p, const SceneObject& templ, const std::string& path,
                    PlanPatch& out);
 
@@ -211,10 +214,13 @@ private:
             if (!Child(n, parts[i], n)) return false;
         if (n.plan) {
             if (n.plan->templ)
-                for (auto& c : n.plan->templ->components()) target.components.push_back(c.get());
-            for (auto& pc : n.plan->components) target.components.push_back(&pc.kind->Prototype());
+                for (auto& c : n.plan->templ->components())
+                    target.components.push_back(c.get());
+            for (auto& pc : n.plan->components)
+                target.components.push_back(&pc.kind->Prototype());
         } else {
-            for (auto& c : n.real->components()) target.components.push_back(c.get());
+            for (auto& c : n.real->components())
+                target.components.push_back(c.get());
         }
         return true;
     }
@@ -275,8 +281,8 @@ bool ContentLoader::Reader::ReadProp(const std::string& key, const Json& v, cons
     return true;
 }
 
-bool ContentLoader::Reader::ReadFields(const Json& j, const std::string& p, const KindInfo& kind, bool kindKey,
-                                       PlanComponent& out) {
+bool ContentLoader::Reader::ReadFields(const Json& j, const std::string& p, const KindInfo& kind,
+                                       bool kindKey, PlanComponent& out) {
     bool ok = true;
     out.kind = &kind;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -383,7 +389,8 @@ bool ContentLoader::Reader::ReadPatch(const Json& j, const std::string& p, const
     return ok;
 }
 
-bool ContentLoader::Reader::ReadObject(const Json& j, const std::string& p, bool templateRoot, PlanObject& out) {
+bool ContentLoader::Reader::ReadObject(const Json& j, const std::string& p, bool templateRoot,
+                                       PlanObject& out) {
     if (!j.is_object()) {
         Expected(p, "an object", j);
         return false;
@@ -475,9 +482,10 @@ bool ContentLoader::Reader::ReadObject(const Json& j, const std::string& p, bool
                 }
             }
         } else {
-            Error(kp, "unknown key \"" + key +
-                          "\" (an object has name, tag, layer, active, position, rotation, scale, components, "
-                          "children, template, overrides)");
+            Error(kp,
+                  "unknown key \"" + key +
+                      "\" (an object has name, tag, layer, active, position, rotation, scale, components, "
+                      "children, template, overrides)");
             ok = false;
         }
     }
@@ -524,15 +532,18 @@ public:
             Component* raw = obj->Attach(std::move(c));
             fields_.emplace_back(raw, &pc);
         }
-        for (const PlanPatch& patch : plan.patches) patches_.emplace_back(obj, &patch);
-        for (const PlanObject& ch : plan.children) Build(ch, obj, nullptr);
+        for (const PlanPatch& patch : plan.patches)
+            patches_.emplace_back(obj, &patch);
+        for (const PlanObject& ch : plan.children)
+            Build(ch, obj, nullptr);
         return obj;
     }
 
     // Field values go in once every object exists, so that references can reach any of them.
     void Finish() {
         for (auto& [c, pc] : fields_)
-            for (auto& f : pc->fields) f(*c, this);
+            for (auto& f : pc->fields)
+                f(*c, this);
         for (auto& [obj, patch] : patches_) {
             SceneObject* target = FindPath(obj, SplitPath(patch->path), 0);
             if (!target) continue;  // checked while reading
@@ -542,7 +553,8 @@ public:
                 Component& c = *target->components()[index];
                 if (pc.enabled)
                     if (auto* b = dynamic_cast<Behaviour*>(&c)) b->SetEnabled(*pc.enabled);
-                for (auto& f : pc.fields) f(c, this);
+                for (auto& f : pc.fields)
+                    f(c, this);
             }
         }
     }
@@ -712,14 +724,18 @@ bool ContentLoader::ApplySettings(const Json& doc, const std::string& display) {
 
 // ---- scenes and templates ---------------------------------------------------------------------
 
-bool ContentLoader::LoadScene(World& world, std::string_view name) { return ReadScene(world, name, nullptr, true); }
+bool ContentLoader::LoadScene(World& world, std::string_view name) {
+    return ReadScene(world, name, nullptr, true);
+}
 
 bool ContentLoader::LoadSceneText(World& world, std::string_view name, std::string_view text) {
     std::string t(text);
     return ReadScene(world, name, &t, true);
 }
 
-bool ContentLoader::CheckScene(World& world, std::string_view name) { return ReadScene(world, name, nullptr, false); }
+bool ContentLoader::CheckScene(World& world, std::string_view name) {
+    return ReadScene(world, name, nullptr, false);
+}
 
 bool ContentLoader::ReadScene(World& world, std::string_view name, const std::string* text, bool build) {
     std::string display = Display("scenes", name);
@@ -728,7 +744,8 @@ bool ContentLoader::ReadScene(World& world, std::string_view name, const std::st
         Report({displayRoot_ + "/scenes: invalid scene name " + DescribeJson(Json(std::string(name)))});
         return false;
     }
-    auto doc = text ? ParseJson(*text, display, errs) : ReadJsonFile(dir_ / "scenes" / (std::string(name) + ".json"), display, errs);
+    auto doc = text ? ParseJson(*text, display, errs)
+                    : ReadJsonFile(dir_ / "scenes" / (std::string(name) + ".json"), display, errs);
     if (!doc) {
         Report(std::move(errs));
         return false;
@@ -740,7 +757,8 @@ bool ContentLoader::ReadScene(World& world, std::string_view name, const std::st
         r.Expected("", "a scene {\"objects\": [...]}", *doc);
     } else {
         for (auto it = doc->begin(); it != doc->end(); ++it)
-            if (it.key() != "objects") r.Error(JsonPointer("", it.key()), "unknown key \"" + it.key() + "\" (a scene has objects)");
+            if (it.key() != "objects")
+                r.Error(JsonPointer("", it.key()), "unknown key \"" + it.key() + "\" (a scene has objects)");
         auto objs = doc->find("objects");
         if (objs == doc->end()) {
             r.Error("", "missing \"objects\"");
@@ -762,7 +780,8 @@ bool ContentLoader::ReadScene(World& world, std::string_view name, const std::st
     if (!build) return true;
     World::Batch batch(world);
     Builder b(world, false);
-    for (const PlanObject& o : plan.roots) b.Build(o, nullptr, nullptr);
+    for (const PlanObject& o : plan.roots)
+        b.Build(o, nullptr, nullptr);
     b.Finish();
     return true;
 }
@@ -819,12 +838,14 @@ const SceneObject* ContentLoader::TemplateFor(World& world, std::string_view nam
                                               Reader& from) {
     std::string key = "templates/" + std::string(name);
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
-        from.Error(pointer, "template \"" + std::string(name) + "\" refers back to itself (" + Chain(key) + ")");
+        from.Error(pointer,
+                   "template \"" + std::string(name) + "\" refers back to itself (" + Chain(key) + ")");
         return nullptr;
     }
     if (SceneObject* t = world.FindTemplate(name)) return t;
     std::error_code ec;
-    if (!ValidName(name) || !std::filesystem::is_regular_file(dir_ / "templates" / (std::string(name) + ".json"), ec)) {
+    if (!ValidName(name) ||
+        !std::filesystem::is_regular_file(dir_ / "templates" / (std::string(name) + ".json"), ec)) {
         from.Error(pointer, "unknown template " + DescribeJson(Json(std::string(name))));
         return nullptr;
     }
@@ -906,7 +927,8 @@ std::vector<std::string> CheckContent(const std::filesystem::path& directory) {
 
     auto listJson = [&](const fs::path& folder, const std::string& label, std::vector<std::string>& names) {
         std::vector<fs::path> entries;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            entries.push_back(it->path());
         if (ec) out.push_back(label + ": cannot be read: " + ec.message());
         std::sort(entries.begin(), entries.end());
         for (auto& e : entries) {
@@ -920,7 +942,8 @@ std::vector<std::string> CheckContent(const std::filesystem::path& directory) {
     };
 
     std::vector<fs::path> top;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) top.push_back(it->path());
+    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
+        top.push_back(it->path());
     std::sort(top.begin(), top.end());
     std::string root = loader.Display("", "x");
     root = root.substr(0, root.size() - std::string("/x.json").size());
@@ -930,16 +953,21 @@ std::vector<std::string> CheckContent(const std::filesystem::path& directory) {
         std::vector<std::string> names;
         if (f == "scenes" && fs::is_directory(e, ec)) {
             listJson(e, root + "/scenes", names);
-            for (auto& n : names) loader.CheckScene(world, n);
+            for (auto& n : names)
+                loader.CheckScene(world, n);
         } else if (f == "templates" && fs::is_directory(e, ec)) {
             listJson(e, root + "/templates", names);
-            for (auto& n : names) loader.LoadTemplate(world, n);
+            for (auto& n : names)
+                loader.LoadTemplate(world, n);
         } else if (const AssetKindInfo* kind = ContentRegistry::Instance().FindAssetFolder(f);
                    kind && fs::is_directory(e, ec)) {
             listJson(e, root + "/" + f, names);
-            for (auto& n : names) loader.LoadAsset(*kind, n);
+            for (auto& n : names)
+                loader.LoadAsset(*kind, n);
         } else {
-            out.push_back(root + "/" + f + ": unknown content (expected settings.json, scenes/, templates/ or an asset folder)");
+            out.push_back(
+                root + "/" + f +
+                ": unknown content (expected settings.json, scenes/, templates/ or an asset folder)");
         }
     }
     // A file reached through another one reports its errors once, where they are.

@@ -91,9 +91,10 @@ private:
 
     bool ReadScene(World& world, std::string_view name, const std::string* text, bool build);
     SceneObject* ReadTemplate(World& world, std::string_view name, const std::string* text);
-    const SceneObject* TemplateFor(World& world, std::string_view name, const std::string& pointer, Reader& from);
-    std::shared_ptr<const void> AssetFor(const AssetKindInfo& kind, std::string_view name, const std::string& pointer,
-                                         Reader* from);
+    const SceneObject* TemplateFor(World& world, std::string_view name, const std::string& pointer,
+                                   Reader& from);
+    std::shared_ptr<const void> AssetFor(const AssetKindInfo& kind, std::string_view name,
+                                         const std::string& pointer, Reader* from);
     bool ApplySettings(const Json& doc, const std::string& display);
     void Report(std::vector<std::string> errors);
     std::string Chain(std::string_view key) const;
@@ -103,7 +104,7 @@ private:
     ContentSettings settings_;
     std::vector<std::string> errors_;
     bool logErrors_ = true;
-    std::vector<std::string> loading_;      // "templates/A", ... being read, innermost last
+    std::vector<std::string> loading_;           // "templates/A", ... being read, innermost last
     std::set<std::string, std::less<>> failed_;  // "templates/A", "sprites/x": not tried again
     struct CachedAsset {
         std::string key;

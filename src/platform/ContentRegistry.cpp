@@ -128,7 +128,8 @@ std::optional<int> ReadLayerName(const Json& j, ReadContext& cx, const std::stri
 }
 }  // namespace
 
-std::optional<Maker<LayerMaskBits>> LayerMaskCodec::Read(const Json& j, ReadContext& cx, const std::string& p) {
+std::optional<Maker<LayerMaskBits>> LayerMaskCodec::Read(const Json& j, ReadContext& cx,
+                                                         const std::string& p) {
     if (!j.is_array() || j.size() > static_cast<size_t>(Layers::kCount)) {
         cx.Expected(p, "a list of layer names", j);
         return std::nullopt;
@@ -152,7 +153,8 @@ std::optional<Maker<int>> LayerCodec::Read(const Json& j, ReadContext& cx, const
     return Constant(*l);
 }
 
-std::optional<Maker<Ref<SceneObject>>> TemplateCodec::Read(const Json& j, ReadContext& cx, const std::string& p) {
+std::optional<Maker<Ref<SceneObject>>> TemplateCodec::Read(const Json& j, ReadContext& cx,
+                                                           const std::string& p) {
     if (j.is_null()) return Constant(Ref<SceneObject>{});
     if (!j.is_string()) {
         cx.Expected(p, "a template name", j);
@@ -172,23 +174,30 @@ std::optional<std::string> detail::ReadPathText(const Json& j, ReadContext& cx, 
     return j.get<std::string>();
 }
 
-std::optional<Maker<Ref<SceneObject>>> ObjectPathCodec::Read(const Json& j, ReadContext& cx, const std::string& p) {
+std::optional<Maker<Ref<SceneObject>>> ObjectPathCodec::Read(const Json& j, ReadContext& cx,
+                                                             const std::string& p) {
     if (j.is_null()) return Constant(Ref<SceneObject>{});
     auto path = detail::ReadPathText(j, cx, p);
     if (!path) return std::nullopt;
     cx.CheckPath(p, *path, [](const PathTarget&, ReadContext&) {});
-    return [path = *path](const BuildContext* b) -> Ref<SceneObject> { return b ? b->ObjectAt(path) : nullptr; };
+    return
+        [path = *path](const BuildContext* b) -> Ref<SceneObject> { return b ? b->ObjectAt(path) : nullptr; };
 }
 
 // ---- operations and bindings ------------------------------------------------------------------
 
 std::string_view OpArgTypeName(OpArgType t) {
     switch (t) {
-    case OpArgType::None: return "no argument";
-    case OpArgType::Int: return "an integer";
-    case OpArgType::Float: return "a number";
-    case OpArgType::Text: return "a text";
-    case OpArgType::Object: return "an object";
+        case OpArgType::None:
+            return "no argument";
+        case OpArgType::Int:
+            return "an integer";
+        case OpArgType::Float:
+            return "a number";
+        case OpArgType::Text:
+            return "a text";
+        case OpArgType::Object:
+            return "an object";
     }
     return "?";
 }
@@ -232,7 +241,8 @@ std::optional<Maker<Binding>> BindingCodec::Read(const Json& j, ReadContext& cx,
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "target" && it.key() != "op" && it.key() != "arg") {
-            cx.Error(JsonPointer(p, it.key()), "unknown key \"" + it.key() + "\" (a binding has target, op and arg)");
+            cx.Error(JsonPointer(p, it.key()),
+                     "unknown key \"" + it.key() + "\" (a binding has target, op and arg)");
             ok = false;
         }
     auto target = j.find("target");
@@ -261,50 +271,69 @@ std::optional<Maker<Binding>> BindingCodec::Read(const Json& j, ReadContext& cx,
 
     // Which form the argument takes depends on the target's kind, known once the file is read.
     auto chosen = std::make_shared<OpArgType>(OpArgType::None);
-    cx.CheckPath(JsonPointer(p, "target"), *path, [p, op, arg, chosen, opPtr, argPtr](const PathTarget& t, ReadContext& c2) {
-        std::string kinds;
-        std::shared_ptr<const OpInfo> found;
-        for (const Component* c : t.components) {
-            const KindInfo* k = ContentRegistry::Instance().KindOf(*c);
-            if (!k) continue;
-            if ((found = k->FindOp(op))) break;
-            kinds += (kinds.empty() ? "" : ", ") + k->name;
-        }
-        if (!found) {
-            c2.Error(opPtr, "unknown operation \"" + op + "\" on \"" + t.path + "\" (its kinds: " +
-                                (kinds.empty() ? std::string("none") : kinds) + ")");
-            return;
-        }
-        *chosen = found->arg;
-        if (found->arg == OpArgType::None) {
-            if (arg) c2.Error(argPtr, op + " takes no argument");
-            return;
-        }
-        if (!arg) {
-            c2.Error(p, "missing \"arg\" (" + op + " takes " + std::string(OpArgTypeName(found->arg)) + ")");
-            return;
-        }
-        switch (found->arg) {
-        case OpArgType::Int: (void)IntCodec::Read(*arg, c2, argPtr); break;
-        case OpArgType::Float: (void)FloatCodec::Read(*arg, c2, argPtr); break;
-        case OpArgType::Text: (void)TextCodec::Read(*arg, c2, argPtr); break;
-        case OpArgType::Object: (void)ObjectPathCodec::Read(*arg, c2, argPtr); break;
-        case OpArgType::None: break;
-        }
-    });
+    cx.CheckPath(
+        JsonPointer(p, "target"), *path,
+        [p, op, arg, chosen, opPtr, argPtr](const PathTarget& t, ReadContext& c2) {
+            std::string kinds;
+            std::shared_ptr<const OpInfo> found;
+            for (const Component* c : t.components) {
+                const KindInfo* k = ContentRegistry::Instance().KindOf(*c);
+                if (!k) continue;
+                if ((found = k->FindOp(op))) break;
+                kinds += (kinds.empty() ? "" : ", ") + k->name;
+            }
+            if (!found) {
+                c2.Error(opPtr, "unknown operation \"" + op + "\" on \"" + t.path +
+                                    "\" (its kinds: " + (kinds.empty() ? std::string("none") : kinds) + ")");
+                return;
+            }
+            *chosen = found->arg;
+            if (found->arg == OpArgType::None) {
+                if (arg) c2.Error(argPtr, op + " takes no argument");
+                return;
+            }
+            if (!arg) {
+                c2.Error(p,
+                         "missing \"arg\" (" + op + " takes " + std::string(OpArgTypeName(found->arg)) + ")");
+                return;
+            }
+            switch (found->arg) {
+                case OpArgType::Int:
+                    (void)IntCodec::Read(*arg, c2, argPtr);
+                    break;
+                case OpArgType::Float:
+                    (void)FloatCodec::Read(*arg, c2, argPtr);
+                    break;
+                case OpArgType::Text:
+                    (void)TextCodec::Read(*arg, c2, argPtr);
+                    break;
+                case OpArgType::Object:
+                    (void)ObjectPathCodec::Read(*arg, c2, argPtr);
+                    break;
+                case OpArgType::None:
+                    break;
+            }
+        });
     return [path = *path, op, arg, chosen](const BuildContext* b) -> Binding {
         SceneObject* o = b ? b->ObjectAt(path) : nullptr;
         if (!o) return {};
         OpArg a;
         if (arg) {
             switch (*chosen) {
-            case OpArgType::Int: a.intValue = static_cast<int>(arg->get<int64_t>()); break;
-            case OpArgType::Float: a.floatValue = static_cast<float>(arg->get<double>()); break;
-            case OpArgType::Text: a.text = arg->get<std::string>(); break;
-            case OpArgType::Object:
-                if (arg->is_string()) a.object = b->ObjectAt(arg->get_ref<const std::string&>());
-                break;
-            case OpArgType::None: break;
+                case OpArgType::Int:
+                    a.intValue = static_cast<int>(arg->get<int64_t>());
+                    break;
+                case OpArgType::Float:
+                    a.floatValue = static_cast<float>(arg->get<double>());
+                    break;
+                case OpArgType::Text:
+                    a.text = arg->get<std::string>();
+                    break;
+                case OpArgType::Object:
+                    if (arg->is_string()) a.object = b->ObjectAt(arg->get_ref<const std::string&>());
+                    break;
+                case OpArgType::None:
+                    break;
             }
         }
         return Binding::To(*o, op, std::move(a));
@@ -356,7 +385,8 @@ void detail::CheckFieldName(KindInfo& k, const std::string& name) {
 
 void detail::CheckOpName(KindInfo& k, const std::string& name) {
     if (k.FindOp(name))
-        ContentRegistry::Instance().Problem("kind " + k.name + ": operation \"" + name + "\" registered twice");
+        ContentRegistry::Instance().Problem("kind " + k.name + ": operation \"" + name +
+                                            "\" registered twice");
 }
 
 ContentRegistry& ContentRegistry::Instance() {
@@ -389,7 +419,8 @@ AssetKindInfo& ContentRegistry::AddAssetKind(AssetKindInfo info) {
     for (auto& existing : assetKinds_)
         if (existing->type == a->type || existing->folder == a->folder) {
             if (existing->type != a->type)
-                Problem("asset kinds " + existing->name + " and " + a->name + " share the folder " + a->folder);
+                Problem("asset kinds " + existing->name + " and " + a->name + " share the folder " +
+                        a->folder);
             existing = a;
             return *a;
         }

@@ -1,7 +1,9 @@
 #pragma once
 // Component kinds and asset kinds as the content files know them.
 //
-// A component kind is registered once, next to its class, by an explicit call made at start-up:
+// A component kind is registered once, next to its class, by a plain function that its folder's
+// registration function calls at start-up (an explicit list: a static registrar in an object file
+// that nothing else references would be dropped by the linker from the static library):
 //
 //   void RegisterLittleZombieController() {
 //       Kind<LittleZombieController>()
@@ -17,6 +19,19 @@
 // Layer masks, single layers and templates are ints and refs too, so they are named by the
 // builder (Mask, Layer, Template, Templates). Operations take nothing or one int, float, text or
 // object; control bindings and animation events call them by name.
+//
+// A Binding field is written {"target": "Canvas/Shop", "op": "BuyGun", "arg": 3}; the loader picks
+// the first component on the target whose kind has the operation and checks the argument, and the
+// owner calls binding.Invoke() later. Animation events call SendOperation(object, "GenBomb").
+//
+// An asset kind names its folder under content/ and builds one asset from a file's JSON:
+//
+//   AssetKind<Sprite>("sprite", "sprites", [](const Json& j, ReadContext& cx) -> std::shared_ptr<Sprite> {
+//       ... cx.Error("/frames/0", "expected ..."); return nullptr; ...
+//   });
+//
+// after which a std::shared_ptr<const Sprite> field is written as the sprite's name ("hero_idle"
+// for content/sprites/hero_idle.json), and ContentLoader::Asset<Sprite>("hero_idle") finds it.
 
 #include <functional>
 #include <limits>
@@ -187,7 +202,8 @@ struct EnumCodec {
     static std::optional<Maker<E>> Read(const Json& j, ReadContext& cx, const std::string& p) {
         const auto& members = EnumNames<E>::members;
         std::string list;
-        for (auto& [n, v] : members) list += (list.empty() ? "" : ", ") + n;
+        for (auto& [n, v] : members)
+            list += (list.empty() ? "" : ", ") + n;
         if (members.empty()) {
             cx.Error(p, "this enum has no member names registered");
             return std::nullopt;
@@ -199,8 +215,8 @@ struct EnumCodec {
         const auto& s = j.get_ref<const std::string&>();
         for (auto& [n, v] : members)
             if (n == s) return Constant(v);
-        cx.Error(p, "unknown " + EnumNames<E>::typeName + " member " + DescribeJson(j) + " (expected one of " +
-                        list + ")");
+        cx.Error(p, "unknown " + EnumNames<E>::typeName + " member " + DescribeJson(j) +
+                        " (expected one of " + list + ")");
         return std::nullopt;
     }
 };
@@ -241,7 +257,8 @@ struct ListCodec {
         return [items = std::move(items)](const BuildContext* b) {
             Value out;
             out.reserve(items.size());
-            for (auto& m : items) out.push_back(m(b));
+            for (auto& m : items)
+                out.push_back(m(b));
             return out;
         };
     }
@@ -364,25 +381,63 @@ private:
 // The codec a member type is read with when the builder is not told otherwise.
 template <class V>
 struct DefaultCodecFor;
-template <> struct DefaultCodecFor<int> { using type = IntCodec; };
-template <> struct DefaultCodecFor<float> { using type = FloatCodec; };
-template <> struct DefaultCodecFor<double> { using type = DoubleCodec; };
-template <> struct DefaultCodecFor<bool> { using type = BoolCodec; };
-template <> struct DefaultCodecFor<std::string> { using type = TextCodec; };
-template <> struct DefaultCodecFor<Vec2> { using type = Vec2Codec; };
-template <> struct DefaultCodecFor<Vec3> { using type = Vec3Codec; };
-template <> struct DefaultCodecFor<Color> { using type = ColorCodec; };
-template <> struct DefaultCodecFor<Binding> { using type = BindingCodec; };
-template <> struct DefaultCodecFor<Ref<SceneObject>> { using type = ObjectPathCodec; };
+template <>
+struct DefaultCodecFor<int> {
+    using type = IntCodec;
+};
+template <>
+struct DefaultCodecFor<float> {
+    using type = FloatCodec;
+};
+template <>
+struct DefaultCodecFor<double> {
+    using type = DoubleCodec;
+};
+template <>
+struct DefaultCodecFor<bool> {
+    using type = BoolCodec;
+};
+template <>
+struct DefaultCodecFor<std::string> {
+    using type = TextCodec;
+};
+template <>
+struct DefaultCodecFor<Vec2> {
+    using type = Vec2Codec;
+};
+template <>
+struct DefaultCodecFor<Vec3> {
+    using type = Vec3Codec;
+};
+template <>
+struct DefaultCodecFor<Color> {
+    using type = ColorCodec;
+};
+template <>
+struct DefaultCodecFor<Binding> {
+    using type = BindingCodec;
+};
+template <>
+struct DefaultCodecFor<Ref<SceneObject>> {
+    using type = ObjectPathCodec;
+};
 template <class T>
-struct DefaultCodecFor<Ref<T>> { using type = ComponentPathCodec<T>; };
+struct DefaultCodecFor<Ref<T>> {
+    using type = ComponentPathCodec<T>;
+};
 template <class A>
-struct DefaultCodecFor<std::shared_ptr<const A>> { using type = AssetCodec<A>; };
+struct DefaultCodecFor<std::shared_ptr<const A>> {
+    using type = AssetCodec<A>;
+};
 template <class V>
-struct DefaultCodecFor<std::vector<V>> { using type = ListCodec<typename DefaultCodecFor<V>::type>; };
+struct DefaultCodecFor<std::vector<V>> {
+    using type = ListCodec<typename DefaultCodecFor<V>::type>;
+};
 template <class V>
-    requires std::is_enum_v<V>
-struct DefaultCodecFor<V> { using type = EnumCodec<V>; };
+requires std::is_enum_v<V>
+struct DefaultCodecFor<V> {
+    using type = EnumCodec<V>;
+};
 
 namespace detail {
 void CheckFieldName(KindInfo& k, const std::string& name);
@@ -401,7 +456,8 @@ public:
     template <class C, class V, class Codec>
     KindBuilder& Field(std::string name, V C::*member, Codec) {
         static_assert(std::is_base_of_v<C, T>, "the field must belong to the kind or a base of it");
-        static_assert(std::is_same_v<typename Codec::Value, V>, "the codec reads another type than the field's");
+        static_assert(std::is_same_v<typename Codec::Value, V>,
+                      "the codec reads another type than the field's");
         detail::CheckFieldName(*info_, name);
         info_->fields.push_back(
             {std::move(name),
@@ -441,7 +497,8 @@ public:
     }
     template <class C, class R>
     KindBuilder& Op(std::string name, R (C::*fn)(float)) {
-        return AddOp<C>(std::move(name), OpArgType::Float, [fn](C& c, const OpArg& a) { (c.*fn)(a.floatValue); });
+        return AddOp<C>(std::move(name), OpArgType::Float,
+                        [fn](C& c, const OpArg& a) { (c.*fn)(a.floatValue); });
     }
     template <class C, class R>
     KindBuilder& Op(std::string name, R (C::*fn)(const std::string&)) {
@@ -478,7 +535,8 @@ KindBuilder<T> Kind(std::string_view name = T::kKindName) {
     static_assert(std::is_base_of_v<Component, T>, "a kind is a component");
     auto& reg = ContentRegistry::Instance();
     if (name != T::kKindName)
-        reg.Problem("kind " + std::string(T::kKindName) + " registered under the name \"" + std::string(name) + "\"");
+        reg.Problem("kind " + std::string(T::kKindName) + " registered under the name \"" +
+                    std::string(name) + "\"");
     return KindBuilder<T>(reg.AddKind(std::string(T::kKindName), [] { return std::make_unique<T>(); }));
 }
 
@@ -499,7 +557,7 @@ void AssetKind(std::string name, std::string folder,
 
 template <class A>
 std::optional<Maker<std::shared_ptr<const A>>> AssetCodec<A>::Read(const Json& j, ReadContext& cx,
-                                                                  const std::string& p) {
+                                                                   const std::string& p) {
     if (j.is_null()) return Constant(Value{});
     const AssetKindInfo* kind = ContentRegistry::Instance().FindAssetKind(typeid(A));
     if (!kind) {

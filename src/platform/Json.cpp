@@ -20,20 +20,27 @@ std::string JsonPointer(std::string_view base, std::string_view key) {
     return out;
 }
 
-std::string JsonPointer(std::string_view base, size_t index) { return std::string(base) + "/" + std::to_string(index); }
+std::string JsonPointer(std::string_view base, size_t index) {
+    return std::string(base) + "/" + std::to_string(index);
+}
 
 std::string DescribeJson(const Json& v) {
     switch (v.type()) {
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::null: return "null";
-    case Json::value_t::string: {
-        const auto& s = v.get_ref<const std::string&>();
-        // Long texts are cut so that one bad value cannot flood the report.
-        if (s.size() > 60) return Json(s.substr(0, 60)).dump(-1, ' ', false, Json::error_handler_t::replace) + "...";
-        return v.dump(-1, ' ', false, Json::error_handler_t::replace);
-    }
-    default: return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::string: {
+            const auto& s = v.get_ref<const std::string&>();
+            // Long texts are cut so that one bad value cannot flood the report.
+            if (s.size() > 60)
+                return Json(s.substr(0, 60)).dump(-1, ' ', false, Json::error_handler_t::replace) + "...";
+            return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+        default:
+            return v.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
 
@@ -49,7 +56,8 @@ bool DepthWithin(std::string_view t, int maxDepth, size_t& where) {
             for (++i; i < t.size() && t[i] != '"'; ++i)
                 if (t[i] == '\\') ++i;
         } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '/') {
-            while (i < t.size() && t[i] != '\n') ++i;
+            while (i < t.size() && t[i] != '\n')
+                ++i;
         } else if (c == '/' && i + 1 < t.size() && t[i + 1] == '*') {
             size_t end = t.find("*/", i + 2);
             if (end == std::string_view::npos) return true;  // the parser reports the open comment
@@ -81,8 +89,8 @@ std::string LineColumn(std::string_view t, size_t offset) {
 
 }  // namespace
 
-std::optional<Json> ParseJson(std::string_view text, std::string_view display, std::vector<std::string>& errors,
-                              const JsonLimits& limits) {
+std::optional<Json> ParseJson(std::string_view text, std::string_view display,
+                              std::vector<std::string>& errors, const JsonLimits& limits) {
     std::string prefix = std::string(display) + ": ";
     if (text.size() > limits.maxBytes) {
         errors.push_back(prefix + "file is larger than " + std::to_string(limits.maxBytes) + " bytes");
@@ -99,7 +107,8 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view display, s
     } catch (const Json::exception& e) {
         // Drop the library's "[json.exception.parse_error.101] " tag; keep its line and column.
         std::string msg = e.what();
-        if (size_t close = msg.find("] "); msg.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+        if (size_t close = msg.find("] ");
+            msg.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
             msg = msg.substr(close + 2);
         errors.push_back(prefix + msg);
         return std::nullopt;

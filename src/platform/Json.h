@@ -27,8 +27,8 @@ std::string JsonPointer(std::string_view base, size_t index);
 std::string DescribeJson(const Json& v);
 
 // Parses text (comments allowed); on failure appends "DISPLAY: message" to errors.
-std::optional<Json> ParseJson(std::string_view text, std::string_view display, std::vector<std::string>& errors,
-                              const JsonLimits& limits = {});
+std::optional<Json> ParseJson(std::string_view text, std::string_view display,
+                              std::vector<std::string>& errors, const JsonLimits& limits = {});
 
 // Reads and parses a file; a missing, unreadable or oversized file is an error like any other.
 std::optional<Json> ReadJsonFile(const std::filesystem::path& file, std::string_view display,

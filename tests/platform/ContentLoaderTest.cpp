@@ -28,7 +28,8 @@ protected:
     }
     std::string Errors() const {
         std::string all;
-        for (auto& e : loader_->errors()) all += e + "\n";
+        for (auto& e : loader_->errors())
+            all += e + "\n";
         return all;
     }
 
@@ -67,39 +68,70 @@ const FieldCase kFieldCases[] = {
     {"FloatFromInteger", R"("speed": 3)", [](const Walker& w) { EXPECT_FLOAT_EQ(w.speed, 3.0f); }},
     {"Double", R"("weight": 0.125)", [](const Walker& w) { EXPECT_DOUBLE_EQ(w.weight, 0.125); }},
     {"Bool", R"("loud": true)", [](const Walker& w) { EXPECT_TRUE(w.loud); }},
-    {"Text", R"("label": "Mission completed")", [](const Walker& w) { EXPECT_EQ(w.label, "Mission completed"); }},
+    {"Text", R"("label": "Mission completed")",
+     [](const Walker& w) { EXPECT_EQ(w.label, "Mission completed"); }},
     {"Enum", R"("mood": "ANGRY_NOW")", [](const Walker& w) { EXPECT_EQ(w.mood, Mood::ANGRY_NOW); }},
-    {"Vec2", R"("flat": [1.5, -2])", [](const Walker& w) { EXPECT_EQ(w.flat, (Vec2{1.5f, -2})); }},
-    {"Vec3", R"("offset": [1, 2, 3])", [](const Walker& w) { EXPECT_EQ(w.offset, (Vec3{1, 2, 3})); }},
-    {"Vec3FromTwo", R"("offset": [4, 5])", [](const Walker& w) { EXPECT_EQ(w.offset, (Vec3{4, 5, 0})); }},
-    {"ColorList", R"("tint": [1, 0.5, 0])", [](const Walker& w) { EXPECT_EQ(w.tint, (Color{1, 0.5f, 0, 1})); }},
+    {"Vec2", R"("flat": [1.5, -2])",
+     [](const Walker& w) {
+         EXPECT_EQ(w.flat, (Vec2{1.5f, -2}));
+     }},
+    {"Vec3", R"("offset": [1, 2, 3])",
+     [](const Walker& w) {
+         EXPECT_EQ(w.offset, (Vec3{1, 2, 3}));
+     }},
+    {"Vec3FromTwo", R"("offset": [4, 5])",
+     [](const Walker& w) {
+         EXPECT_EQ(w.offset, (Vec3{4, 5, 0}));
+     }},
+    {"ColorList", R"("tint": [1, 0.5, 0])",
+     [](const Walker& w) {
+         EXPECT_EQ(w.tint, (Color{1, 0.5f, 0, 1}));
+     }},
     {"ColorHex", R"("tint": "#FF000080")",
-     [](const Walker& w) { EXPECT_EQ(w.tint, (Color{1, 0, 0, 128.0f / 255.0f})); }},
+     [](const Walker& w) {
+         EXPECT_EQ(w.tint, (Color{1, 0, 0, 128.0f / 255.0f}));
+     }},
     {"LayerMask", R"("mask": ["Ground", "BodyPlayer"])",
      [](const Walker& w) { EXPECT_EQ(w.mask, (1u << 8) | (1u << 10)); }},
     {"EmptyLayerMask", R"("mask": [])", [](const Walker& w) { EXPECT_EQ(w.mask, 0u); }},
     {"Layer", R"("homeLayer": "Enemy")", [](const Walker& w) { EXPECT_EQ(w.homeLayer, 9); }},
     {"ObjectPath", R"("other": "Body/Arm")",
-     [](const Walker& w) { ASSERT_TRUE(w.other); EXPECT_EQ(w.other->name, "Arm"); }},
+     [](const Walker& w) {
+         ASSERT_TRUE(w.other);
+         EXPECT_EQ(w.other->name, "Arm");
+     }},
     {"RootPath", R"("other": ".")", [](const Walker& w) { EXPECT_EQ(w.other.get(), &w.object()); }},
     {"NullPath", R"("other": null)", [](const Walker& w) { EXPECT_FALSE(w.other); }},
     {"ComponentPath", R"("buddy": "Body")",
-     [](const Walker& w) { ASSERT_TRUE(w.buddy); EXPECT_EQ(w.buddy->object().name, "Body"); }},
-    {"Template", R"("spawn": "Spark")", [](const Walker& w) {
+     [](const Walker& w) {
+         ASSERT_TRUE(w.buddy);
+         EXPECT_EQ(w.buddy->object().name, "Body");
+     }},
+    {"Template", R"("spawn": "Spark")",
+     [](const Walker& w) {
          ASSERT_TRUE(w.spawn);
          EXPECT_TRUE(w.spawn->isTemplate());
          EXPECT_EQ(w.spawn->GetComponent<Marker>()->id, 7);
      }},
-    {"IntList", R"("steps": [3, 1, 2])", [](const Walker& w) { EXPECT_EQ(w.steps, (std::vector<int>{3, 1, 2})); }},
+    {"IntList", R"("steps": [3, 1, 2])",
+     [](const Walker& w) {
+         EXPECT_EQ(w.steps, (std::vector<int>{3, 1, 2}));
+     }},
     {"EnumList", R"("moods": ["Calm", "ANGRY_NOW"])",
-     [](const Walker& w) { EXPECT_EQ(w.moods, (std::vector<Mood>{Mood::Calm, Mood::ANGRY_NOW})); }},
-    {"TemplateList", R"("spawns": ["Spark", null, "Spark"])", [](const Walker& w) {
+     [](const Walker& w) {
+         EXPECT_EQ(w.moods, (std::vector<Mood>{Mood::Calm, Mood::ANGRY_NOW}));
+     }},
+    {"TemplateList", R"("spawns": ["Spark", null, "Spark"])",
+     [](const Walker& w) {
          ASSERT_EQ(w.spawns.size(), 3u);
          EXPECT_EQ(w.spawns[0].get(), w.spawns[2].get());
          EXPECT_FALSE(w.spawns[1]);
      }},
     {"Asset", R"("tune": "Theme")",
-     [](const Walker& w) { ASSERT_TRUE(w.tune); EXPECT_EQ(w.tune->notes, (std::vector<int>{60, 64, 67})); }},
+     [](const Walker& w) {
+         ASSERT_TRUE(w.tune);
+         EXPECT_EQ(w.tune->notes, (std::vector<int>{60, 64, 67}));
+     }},
     {"EnabledFlag", R"("enabled": false)", [](const Walker& w) { EXPECT_FALSE(w.enabled()); }},
 };
 INSTANTIATE_TEST_SUITE_P(Content, FieldKinds, ::testing::ValuesIn(kFieldCases),
@@ -181,7 +213,8 @@ const ErrorCase kErrorCases[] = {
     {"IntOutOfRange",
      {{"templates/Z.json", R"({"components": [{"kind": "Walker", "count": 3000000000}]})"}},
      "templates/Z",
-     {"content/templates/Z.json: /components/0/count: expected an integer from -2147483648 to 2147483647, got "
+     {"content/templates/Z.json: /components/0/count: expected an integer from -2147483648 to 2147483647, "
+      "got "
       "3000000000"}},
     {"FloatOutOfRange",
      {{"templates/Z.json", R"({"components": [{"kind": "Walker", "speed": 1e300}]})"}},
@@ -243,9 +276,11 @@ const ErrorCase kErrorCases[] = {
         {"target": "Body", "op": "Show", "arg": "Nowhere"}, {"target": "Body", "opp": "Close"}]}])" +
                                kBody + "}"}},
      "templates/Z",
-     {"content/templates/Z.json: /components/0/onHold/5/opp: unknown key \"opp\" (a binding has target, op and arg)",
+     {"content/templates/Z.json: /components/0/onHold/5/opp: unknown key \"opp\" (a binding has target, op "
+      "and arg)",
       "content/templates/Z.json: /components/0/onHold/5: missing \"op\"",
-      "content/templates/Z.json: /components/0/onHold/0/op: unknown operation \"Open\" on \"Body\" (its kinds: Panel)",
+      "content/templates/Z.json: /components/0/onHold/0/op: unknown operation \"Open\" on \"Body\" (its "
+      "kinds: Panel)",
       "content/templates/Z.json: /components/0/onHold/1: missing \"arg\" (BuyGun takes an integer)",
       "content/templates/Z.json: /components/0/onHold/2/arg: expected an integer, got \"three\"",
       "content/templates/Z.json: /components/0/onHold/3/arg: Close takes no argument",
@@ -262,7 +297,8 @@ const ErrorCase kErrorCases[] = {
       "content/scenes/S.json: /objects/1/name: expected a name without \"/\", got \"A/B\"",
       "content/scenes/S.json: /objects/2: expected an object, got 3",
       "content/scenes/S.json: /objects/3/overrides: overrides apply only to an instance of a template",
-      "content/scenes/S.json: /objects/4/components/0/enabled: Marker is not a behaviour and has no enabled flag"}},
+      "content/scenes/S.json: /objects/4/components/0/enabled: Marker is not a behaviour and has no enabled "
+      "flag"}},
     {"OverrideMistakes",
      {{"templates/Base.json", R"({"components": [{"kind": "Walker"}], "children": [{"name": "Leg"}]})"},
       {"scenes/S.json", R"({"objects": [{"template": "Base", "overrides": {"Arm": {}, "Leg": {"Walker": {}},
@@ -271,7 +307,8 @@ const ErrorCase kErrorCases[] = {
      {"content/scenes/S.json: /objects/0/overrides//Walker/speed: expected a number, got \"x\"",
       "content/scenes/S.json: /objects/0/overrides//Walkr: unknown key or component kind \"Walkr\"",
       "content/scenes/S.json: /objects/0/overrides/Arm: no object at path \"Arm\" in template \"Base\"",
-      "content/scenes/S.json: /objects/0/overrides/Leg/Walker: object \"Leg\" of template \"Base\" has no Walker"}},
+      "content/scenes/S.json: /objects/0/overrides/Leg/Walker: object \"Leg\" of template \"Base\" has no "
+      "Walker"}},
     {"TemplateRootRules",
      {{"templates/Z.json", R"({"name": "Other", "template": "Z2"})"}},
      "templates/Z",
@@ -280,7 +317,8 @@ const ErrorCase kErrorCases[] = {
     {"SyntaxError",
      {{"templates/Z.json", "{\n  \"components\": [,]\n}"}},
      "templates/Z",
-     {"content/templates/Z.json: parse error at line 2, column 18: syntax error while parsing value - unexpected "
+     {"content/templates/Z.json: parse error at line 2, column 18: syntax error while parsing value - "
+      "unexpected "
       "','; expected '[', '{', or a literal"}},
     {"MissingFile", {}, "scenes/Nowhere", {"content/scenes/Nowhere.json: no such file"}},
     {"InvalidName", {}, "templates/../x", {"content/templates: invalid template name \"../x\""}},
@@ -298,15 +336,45 @@ const ErrorCase kErrorCases[] = {
      "settings",
      {"content/settings.json: /layers/2: layer \"Ground\" named twice",
       "content/settings.json: /layers/3: expected a layer name (\"\" for none), got 3",
-      "content/settings.json: /referenceResolution: expected [width, height] in pixels from 1 to 16384, got a list",
+      "content/settings.json: /referenceResolution: expected [width, height] in pixels from 1 to 16384, got "
+      "a list",
       "content/settings.json: /tags/1: tag \"Player\" named twice",
       "content/settings.json: /tags/2: expected a tag name, got \"\"",
       "content/settings.json: /targetFrameRate: expected an integer from 1 to 1000, got 60.5",
-      "content/settings.json: /vsync: unknown setting \"vsync\" (settings are layers, tags, referenceResolution, "
+      "content/settings.json: /vsync: unknown setting \"vsync\" (settings are layers, tags, "
+      "referenceResolution, "
       "targetFrameRate)"}},
 };
 INSTANTIATE_TEST_SUITE_P(Content, ContentErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ContentTest, NestingAndCopiesAreBounded) {
+    // A chain of 20 templates, each holding the next; and templates holding ten of the one below,
+    // which would copy a million objects.
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 20; ++i)
+        files["templates/Chain" + std::to_string(i) + ".json"] =
+            R"({"children": [{"template": "Chain)" + std::to_string(i + 1) + R"("}]})";
+    files["templates/Chain20.json"] = "{}";
+    for (int i = 0; i < 6; ++i) {
+        std::string kids;
+        for (int k = 0; k < 10; ++k)
+            kids += std::string(k ? ", " : "") + R"({"template": "Fan)" + std::to_string(i + 1) + R"("})";
+        files["templates/Fan" + std::to_string(i) + ".json"] = R"({"children": [)" + kids + "]}";
+    }
+    files["templates/Fan6.json"] = "{}";
+    auto& c = Content(files);
+    EXPECT_EQ(c.LoadTemplate(world, "Chain0"), nullptr);
+    ASSERT_FALSE(c.errors().empty());
+    EXPECT_EQ(c.errors().front(),
+              "content/templates/Chain15.json: /children/0/template: templates and assets nested more than "
+              "16 deep");
+    c.ClearErrors();
+    EXPECT_EQ(c.LoadTemplate(world, "Fan0"), nullptr);
+    ASSERT_FALSE(c.errors().empty());
+    EXPECT_EQ(c.errors().front(),
+              "content/templates/Fan1.json: /children/8/template: more than 100000 objects in one file");
+}
 
 TEST_F(ContentTest, BadSettingsChangeNothing) {
     auto& c = Content({});
@@ -335,10 +403,11 @@ TEST_F(ContentTest, ReferencesInsideATemplatePointIntoEachCopy) {
 TEST_F(ContentTest, ReferencesAcrossNestedTemplates) {
     // Leg refers inside itself; Zombie holds two Legs, points at a part inside one and, through an
     // override, makes the other Leg point back at the Zombie's own root.
-    Content({{"templates/Leg.json",
-              R"({"components": [{"kind": "Walker", "other": "Foot", "spawn": "Spark"}], "children": [{"name": "Foot"}]})"},
-             {"templates/Spark.json", R"({"components": [{"kind": "Marker"}]})"},
-             {"templates/Zombie.json", R"({
+    Content(
+        {{"templates/Leg.json",
+          R"({"components": [{"kind": "Walker", "other": "Foot", "spawn": "Spark"}], "children": [{"name": "Foot"}]})"},
+         {"templates/Spark.json", R"({"components": [{"kind": "Marker"}]})"},
+         {"templates/Zombie.json", R"({
                 "components": [{"kind": "Walker", "other": "Left/Foot", "buddy": "Right"}],
                 "children": [
                   {"template": "Leg", "name": "Left"},
@@ -371,7 +440,8 @@ TEST_F(ContentTest, ReferencesAcrossNestedTemplates) {
 }
 
 TEST_F(ContentTest, ScenePathsStartAtARootAndReachIntoInstances) {
-    auto& c = Content({{"templates/Leg.json", R"({"children": [{"name": "Foot", "components": [{"kind": "Walker"}]}]})"}});
+    auto& c = Content(
+        {{"templates/Leg.json", R"({"children": [{"name": "Foot", "components": [{"kind": "Walker"}]}]})"}});
     ASSERT_TRUE(c.LoadSceneText(world, "S", R"({"objects": [
         {"name": "Hero", "components": [{"kind": "Walker", "other": "Legs/Foot", "buddy": "Legs/Foot"}]},
         {"template": "Leg", "name": "Legs"}]})"))
@@ -402,7 +472,8 @@ TEST_F(ContentTest, BindingsCallTheirOperationWithTheArgument) {
     EXPECT_EQ(root->onClick.operation(), "Close");
     EXPECT_EQ(root->onClick.target(), body);  // in the copy, not the template
     EXPECT_TRUE(root->onClick.Invoke());
-    for (auto& b : root->onHold) b.Invoke();
+    for (auto& b : root->onHold)
+        b.Invoke();
     EXPECT_EQ(body->calls, (std::vector<std::string>{"Close", "BuyGun 3", "Zoom 0.500000", "Show Arm"}));
     EXPECT_EQ(root->calls, (std::vector<std::string>{"Say hi"}));
     EXPECT_FALSE(root->onHold[4].Invoke());
@@ -426,7 +497,11 @@ TEST_F(ContentTest, OperationsByNameForAnimationEvents) {
     EXPECT_EQ(p->calls, (std::vector<std::string>{"BuyGun 5", "Close"}));
     EXPECT_TRUE(ContentRegistry::Instance().HasOperation("BuyGun", OpArgType::Int));
     EXPECT_FALSE(ContentRegistry::Instance().HasOperation("BuyGun", OpArgType::Text));
-    Binding made = Binding::To(*o, "Say", [] { OpArg a; a.text = "code"; return a; }());
+    Binding made = Binding::To(*o, "Say", [] {
+        OpArg a;
+        a.text = "code";
+        return a;
+    }());
     EXPECT_TRUE(made.Invoke());
     EXPECT_EQ(p->calls.back(), "Say code");
 }
@@ -443,7 +518,8 @@ TEST_F(ContentTest, SceneAndTemplateFromFilesRunWithTheirValues) {
     ASSERT_TRUE(world.LoadSceneNow("Level")) << Errors();
     SceneObject* hero = world.FindWithTag("Player");
     ASSERT_NE(hero, nullptr);
-    for (int i = 0; i < 60; ++i) world.StepFixed();
+    for (int i = 0; i < 60; ++i)
+        world.StepFixed();
     EXPECT_NEAR(hero->localPosition.x, 1 + 3 * 1.0f, 1e-3);
     EXPECT_NEAR(world.Find("Fast")->localPosition.x, 6 * 1.0f, 1e-3);
     EXPECT_NEAR(world.Find("Runner")->localPosition.x, 2 * 1.0f, 1e-3);
@@ -463,23 +539,25 @@ TEST_F(ContentTest, SceneAndTemplateFromFilesRunWithTheirValues) {
 // ---- checking a whole directory -------------------------------------------------------------------
 
 TEST_F(ContentTest, CheckContentListsEveryErrorOfTheDirectory) {
-    auto dir = dmtest::WriteContent({{"settings.json", dmtest::kTestSettings},
-                                     {"scenes/Good.json", R"({"objects": [{"template": "Good"}]})"},
-                                     {"scenes/Bad.json", R"({"objects": [{"template": "Broken"}]})"},
-                                     {"scenes/notes.txt", "x"},
-                                     {"templates/Good.json", R"({"components": [{"kind": "Walker"}]})"},
-                                     {"templates/Broken.json", R"({"components": [{"kind": "Walker", "count": true}]})"},
-                                     {"tunes/Theme.json", R"({"notes": []})"},
-                                     {"maps/x.json", "{}"}});
-    EXPECT_EQ(CheckContent(dir), (std::vector<std::string>{
-                                     "content/maps: unknown content (expected settings.json, scenes/, templates/ or "
-                                     "an asset folder)",
-                                     "content/scenes/notes.txt: not a content file (expected NAME.json)",
-                                     "content/templates/Broken.json: /components/0/count: expected an integer, got "
-                                     "true",
-                                     "content/scenes/Bad.json: /objects/0/template: template \"Broken\" failed to "
-                                     "load",
-                                 }));
+    auto dir = dmtest::WriteContent(
+        {{"settings.json", dmtest::kTestSettings},
+         {"scenes/Good.json", R"({"objects": [{"template": "Good"}]})"},
+         {"scenes/Bad.json", R"({"objects": [{"template": "Broken"}]})"},
+         {"scenes/notes.txt", "x"},
+         {"templates/Good.json", R"({"components": [{"kind": "Walker"}]})"},
+         {"templates/Broken.json", R"({"components": [{"kind": "Walker", "count": true}]})"},
+         {"tunes/Theme.json", R"({"notes": []})"},
+         {"maps/x.json", "{}"}});
+    EXPECT_EQ(CheckContent(dir),
+              (std::vector<std::string>{
+                  "content/maps: unknown content (expected settings.json, scenes/, templates/ or "
+                  "an asset folder)",
+                  "content/scenes/notes.txt: not a content file (expected NAME.json)",
+                  "content/templates/Broken.json: /components/0/count: expected an integer, got "
+                  "true",
+                  "content/scenes/Bad.json: /objects/0/template: template \"Broken\" failed to "
+                  "load",
+              }));
 }
 
 TEST_F(ContentTest, TheGamesContentIsSound) {
