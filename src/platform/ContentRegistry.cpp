@@ -350,6 +350,9 @@ bool SendOperation(SceneObject& obj, std::string_view op, const OpArg& arg) {
     for (auto& [ref, info] : calls)
         if (Component* c = ref.get()) {
             OpArg a = arg;
+            // An event written with a whole number may call an operation that takes a real one.
+            if (arg.type == OpArgType::Int && info->arg == OpArgType::Float)
+                a.floatValue = static_cast<float>(arg.intValue);
             a.type = info->arg;
             info->call(*c, a);
             any = true;

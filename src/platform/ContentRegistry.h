@@ -492,6 +492,10 @@ public:
         return AddOp<C>(std::move(name), OpArgType::None, [fn](C& c, const OpArg&) { (c.*fn)(); });
     }
     template <class C, class R>
+    KindBuilder& Op(std::string name, R (C::*fn)() const) {
+        return AddOp<C>(std::move(name), OpArgType::None, [fn](C& c, const OpArg&) { (c.*fn)(); });
+    }
+    template <class C, class R>
     KindBuilder& Op(std::string name, R (C::*fn)(int)) {
         return AddOp<C>(std::move(name), OpArgType::Int, [fn](C& c, const OpArg& a) { (c.*fn)(a.intValue); });
     }

@@ -494,7 +494,9 @@ TEST_F(ContentTest, OperationsByNameForAnimationEvents) {
     EXPECT_TRUE(SendOperation(*o, "BuyGun", arg));
     EXPECT_TRUE(SendOperation(*o, "Close"));
     EXPECT_FALSE(SendOperation(*o, "GenBomb"));
-    EXPECT_EQ(p->calls, (std::vector<std::string>{"BuyGun 5", "Close"}));
+    arg.type = OpArgType::Int;
+    EXPECT_TRUE(SendOperation(*o, "Zoom", arg));
+    EXPECT_EQ(p->calls, (std::vector<std::string>{"BuyGun 5", "Close", "Zoom 5.000000"}));
     EXPECT_TRUE(ContentRegistry::Instance().HasOperation("BuyGun", OpArgType::Int));
     EXPECT_FALSE(ContentRegistry::Instance().HasOperation("BuyGun", OpArgType::Text));
     Binding made = Binding::To(*o, "Say", [] {
