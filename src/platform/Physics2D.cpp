@@ -1,0 +1,617 @@
+#include "platform/Physics2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dm {
+
+namespace {
+
+constexpr uint32_t kTriggerBit = 1;
+constexpr uint32_t kCircleBit = 2;
+// Beyond this the cells grow instead, so a stray far-away collider cannot blow up the grid.
+constexpr double kMaxCells = 1 << 15;
+// Empty cells kept around the colliders so that movers stay inside the grid for a while.
+constexpr int kPadCells = 2;
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(const ColliderGeometry2D& g) { return Finite(g.min) && Finite(g.max) && Finite(g.center); }
+LayerMaskBits LayerBit(int layer) { return layer >= 0 && layer < Layers::kCount ? LayerMaskBits{1} << layer : 0; }
+
+bool Overlaps(const ColliderGeometry2D& a, bool aCircle, const ColliderGeometry2D& b, bool bCircle) {
+    if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y) return false;
+    if (!aCircle && !bCircle) return true;
+    if (aCircle && bCircle) {
+        float r = a.radius + b.radius;
+        return (a.center - b.center).SqrLength() <= r * r;
+    }
+    const ColliderGeometry2D& box = aCircle ? b : a;
+    const ColliderGeometry2D& circle = aCircle ? a : b;
+    Vec2 q{std::clamp(circle.center.x, box.min.x, box.max.x), std::clamp(circle.center.y, box.min.y, box.max.y)};
+    return (circle.center - q).SqrLength() <= circle.radius * circle.radius;
+}
+
+// Ray from o along unit d against a circle; false when it misses within length. t = 0 when o is inside.
+bool RayCircle(Vec2 o, Vec2 d, float length, Vec2 c, float r, float& t) {
+    Vec2 m = o - c;
+    float cq = m.SqrLength() - r * r;
+    if (cq <= 0) {
+        t = 0;
+        return true;
+    }
+    float b = Vec2::Dot(m, d);
+    if (b > 0) return false;
+    float disc = b * b - cq;
+    if (disc < 0) return false;
+    t = std::max(-b - std::sqrt(disc), 0.0f);
+    return t <= length;
+}
+
+// Ray from o along unit d against an upright box that does not contain o. axis is the slab entered.
+bool RaySlabs(Vec2 o, Vec2 d, Vec2 inv, float length, float minX, float minY, float maxX, float maxY, float& t,
+              int& axis) {
+    float tmin = 0, tmax = length;
+    axis = -1;
+    if (d.x != 0) {
+        float t1 = (minX - o.x) * inv.x, t2 = (maxX - o.x) * inv.x;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = 0;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    } else if (o.x < minX || o.x > maxX) {
+        return false;
+    }
+    if (d.y != 0) {
+        float t1 = (minY - o.y) * inv.y, t2 = (maxY - o.y) * inv.y;
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tmin) {
+            tmin = t1;
+            axis = 1;
+        }
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    } else if (o.y < minY || o.y > maxY) {
+        return false;
+    }
+    t = tmin;
+    return true;
+}
+
+Vec2 SlabNormal(int axis, Vec2 d) {
+    if (axis == 0) return {d.x > 0 ? -1.0f : 1.0f, 0};
+    if (axis == 1) return {0, d.y > 0 ? -1.0f : 1.0f};
+    return -d;
+}
+
+bool LessPair(const std::pair<uint64_t, uint64_t>& a, const std::pair<uint64_t, uint64_t>& b) { return a < b; }
+uint64_t Key(Handle h) { return uint64_t{h.index} << 32 | h.generation; }
+
+}  // namespace
+
+PhysicsScene2D::PhysicsScene2D(World& world) : world_(world) { world_.AddHook(this); }
+
+PhysicsScene2D::~PhysicsScene2D() {
+    world_.RemoveHook(this);
+    for (Proxy& p : proxies_) {
+        p.collider->scene_ = nullptr;
+        p.collider->proxy_ = -1;
+    }
+}
+
+// ---- colliders --------------------------------------------------------------------------------
+
+void PhysicsScene2D::Add(Collider2D& c) {
+    if (c.proxy_ >= 0) return;
+    Proxy p{};
+    p.collider = &c;
+    p.geom = c.ComputeGeometry();
+    p.layerBit = LayerBit(c.object().layer);
+    p.trigger = c.isTrigger;
+    p.circle = c.shape() == ColliderShape2D::Circle;
+    c.proxy_ = static_cast<int>(proxies_.size());
+    proxies_.push_back(p);
+    gridDirty_ = true;
+    // Whoever enabled it may place it before the next query (a pool spawn does).
+    stale_ = true;
+}
+
+void PhysicsScene2D::Remove(Collider2D& c) {
+    if (c.proxy_ < 0) return;
+    size_t i = static_cast<size_t>(c.proxy_);
+    if (i != proxies_.size() - 1) {
+        proxies_[i] = proxies_.back();
+        proxies_[i].collider->proxy_ = static_cast<int>(i);
+    }
+    proxies_.pop_back();
+    c.proxy_ = -1;
+    gridDirty_ = true;
+}
+
+void PhysicsScene2D::SyncTransforms() {
+    stale_ = false;
+    for (uint32_t i = 0; i < proxies_.size(); ++i) SyncOne(i);
+    if (gridDirty_) Rebuild();
+}
+
+void PhysicsScene2D::SyncOne(uint32_t i) {
+    Proxy& p = proxies_[i];
+    ColliderGeometry2D g = p.collider->ComputeGeometry();
+    LayerMaskBits bit = LayerBit(p.collider->object().layer);
+    bool trigger = p.collider->isTrigger;
+    if (g == p.geom && bit == p.layerBit && trigger == p.trigger) return;
+    p.geom = g;
+    p.layerBit = bit;
+    p.trigger = trigger;
+    if (gridDirty_) return;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool usable = Finite(g) && CellRange(g, x0, y0, x1, y1);
+    if (!usable && !p.inGrid) return;
+    if (!usable || !p.inGrid || x0 != p.cx0 || y0 != p.cy0 || x1 != p.cx1 || y1 != p.cy1) {
+        gridDirty_ = true;
+        return;
+    }
+    // Still over the same cells (the usual case for a mover): update its copies in place.
+    uint32_t bits = i << 2 | (p.circle ? kCircleBit : 0) | (trigger ? kTriggerBit : 0);
+    for (int cy = y0; cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx) {
+            size_t cell = static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx);
+            for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k)
+                if (entries_[k].bits >> 2 == i) {
+                    entries_[k] = {g.min.x, g.min.y, g.max.x, g.max.y, bit, bits};
+                    break;
+                }
+        }
+}
+
+bool PhysicsScene2D::CellRange(const ColliderGeometry2D& g, int& x0, int& y0, int& x1, int& y1) const {
+    float fx0 = (g.min.x - originX_) * invCell_, fy0 = (g.min.y - originY_) * invCell_;
+    float fx1 = (g.max.x - originX_) * invCell_, fy1 = (g.max.y - originY_) * invCell_;
+    // Compared as floats first so that nothing out of range is ever converted.
+    if (!(fx0 >= 0 && fy0 >= 0 && fx1 < static_cast<float>(cols_) && fy1 < static_cast<float>(rows_))) return false;
+    x0 = static_cast<int>(fx0);
+    y0 = static_cast<int>(fy0);
+    x1 = static_cast<int>(fx1);
+    y1 = static_cast<int>(fy1);
+    return true;
+}
+
+void PhysicsScene2D::Rebuild() {
+    gridDirty_ = false;
+    Vec2 lo{kInfiniteDistance, kInfiniteDistance}, hi{-kInfiniteDistance, -kInfiniteDistance};
+    for (Proxy& p : proxies_) {
+        p.inGrid = Finite(p.geom);
+        if (!p.inGrid) continue;
+        lo = {std::min(lo.x, p.geom.min.x), std::min(lo.y, p.geom.min.y)};
+        hi = {std::max(hi.x, p.geom.max.x), std::max(hi.y, p.geom.max.y)};
+    }
+    entries_.clear();
+    if (!(lo.x <= hi.x)) {
+        cols_ = rows_ = 0;
+        cellStart_.assign(1, 0);
+        return;
+    }
+    float cell = std::isfinite(cellSize) && cellSize > 1e-4f ? cellSize : 1.0f;
+    double cols = 0, rows = 0;
+    for (;;) {
+        double c = static_cast<double>(cell);
+        cols = std::floor((static_cast<double>(hi.x) - static_cast<double>(lo.x)) / c) + 1 + 2 * kPadCells;
+        rows = std::floor((static_cast<double>(hi.y) - static_cast<double>(lo.y)) / c) + 1 + 2 * kPadCells;
+        if (cols * rows <= kMaxCells) break;
+        cell *= 2;
+    }
+    cell_ = cell;
+    invCell_ = 1.0f / cell;
+    cols_ = static_cast<int>(cols);
+    rows_ = static_cast<int>(rows);
+    originX_ = lo.x - static_cast<float>(kPadCells) * cell;
+    originY_ = lo.y - static_cast<float>(kPadCells) * cell;
+
+    size_t cellCount = static_cast<size_t>(cols_) * static_cast<size_t>(rows_);
+    cellStart_.assign(cellCount + 1, 0);
+    for (Proxy& p : proxies_) {
+        if (!p.inGrid) continue;
+        // Rounding at the far edge can still fall outside; such a collider sits out this grid.
+        if (!CellRange(p.geom, p.cx0, p.cy0, p.cx1, p.cy1)) {
+            p.inGrid = false;
+            continue;
+        }
+        for (int cy = p.cy0; cy <= p.cy1; ++cy)
+            for (int cx = p.cx0; cx <= p.cx1; ++cx)
+                ++cellStart_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx) + 1];
+    }
+    for (size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
+    entries_.resize(cellStart_[cellCount]);
+    fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (!p.inGrid) continue;
+        uint32_t bits = i << 2 | (p.circle ? kCircleBit : 0) | (p.trigger ? kTriggerBit : 0);
+        Entry e{p.geom.min.x, p.geom.min.y, p.geom.max.x, p.geom.max.y, p.layerBit, bits};
+        for (int cy = p.cy0; cy <= p.cy1; ++cy)
+            for (int cx = p.cx0; cx <= p.cx1; ++cx)
+                entries_[fill_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx)]++] = e;
+    }
+}
+
+// ---- queries ----------------------------------------------------------------------------------
+
+bool PhysicsScene2D::MakeCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits mask,
+                              Cast& c) const {
+    if (!Finite(origin) || !Finite(direction) || !std::isfinite(radius) || std::isnan(distance)) return false;
+    float len = direction.Length();
+    c.origin = origin;
+    c.dir = len > 0 ? direction / len : Vec2{};
+    c.length = len > 0 && distance > 0 ? distance : 0;
+    c.inv = {c.dir.x != 0 ? 1.0f / c.dir.x : 0.0f, c.dir.y != 0 ? 1.0f / c.dir.y : 0.0f};
+    c.radius = std::max(radius, 0.0f);
+    c.mask = mask;
+    c.excludeBits = queriesHitTriggers ? 0 : kTriggerBit;
+    return mask != 0 && cols_ > 0;
+}
+
+bool PhysicsScene2D::TestEntry(const Cast& c, const Entry& e, Candidate& out) const {
+    uint32_t index = e.bits >> 2;
+    out.proxy = index;
+    const Vec2 o = c.origin, d = c.dir;
+    if (!(e.bits & kCircleBit)) {
+        if (c.radius <= 0) {
+            if (o.x >= e.minX && o.x <= e.maxX && o.y >= e.minY && o.y <= e.maxY) {
+                out.distance = 0;
+                out.point = o;
+                out.normal = -d;
+                return true;
+            }
+            if (c.length <= 0) return false;
+            float t = 0;
+            int axis = -1;
+            if (!RaySlabs(o, d, c.inv, c.length, e.minX, e.minY, e.maxX, e.maxY, t, axis)) return false;
+            out.distance = t;
+            out.point = o + d * t;
+            out.normal = SlabNormal(axis, d);
+            return true;
+        }
+        // A circle against a box: the box grown by the radius, with rounded corners.
+        const float r = c.radius;
+        Vec2 q{std::clamp(o.x, e.minX, e.maxX), std::clamp(o.y, e.minY, e.maxY)};
+        Vec2 away = o - q;
+        float d2 = away.SqrLength();
+        if (d2 <= r * r) {
+            out.distance = 0;
+            out.point = q;
+            out.normal = d2 > 0 ? away / std::sqrt(d2) : -d;
+            return true;
+        }
+        if (c.length <= 0) return false;
+        float t = 0;
+        int axis = -1;
+        if (!RaySlabs(o, d, c.inv, c.length, e.minX - r, e.minY - r, e.maxX + r, e.maxY + r, t, axis)) return false;
+        Vec2 p = o + d * t;
+        bool inX = p.x >= e.minX && p.x <= e.maxX, inY = p.y >= e.minY && p.y <= e.maxY;
+        if (inX || inY) {
+            out.distance = t;
+            out.normal = SlabNormal(axis, d);
+            out.point = p - out.normal * r;
+            return true;
+        }
+        Vec2 corner{p.x < e.minX ? e.minX : e.maxX, p.y < e.minY ? e.minY : e.maxY};
+        if (!RayCircle(o, d, c.length, corner, r, t)) return false;
+        out.distance = t;
+        out.normal = (o + d * t - corner) / r;
+        out.point = corner;
+        return true;
+    }
+    const ColliderGeometry2D& g = proxies_[index].geom;
+    float t = 0;
+    if (!RayCircle(o, d, c.length, g.center, g.radius + c.radius, t)) return false;
+    out.distance = t;
+    if (t == 0) {
+        // Overlapping at the start: the collider's point nearest the centre.
+        Vec2 m = o - g.center;
+        float ml = m.Length();
+        out.normal = ml > 0 ? m / ml : -d;
+        out.point = ml > g.radius ? g.center + out.normal * g.radius : o;
+        return true;
+    }
+    Vec2 centroid = o + d * t;
+    Vec2 n = centroid - g.center;
+    float nl = n.Length();
+    out.normal = nl > 0 ? n / nl : -d;
+    out.point = g.center + out.normal * g.radius;
+    return true;
+}
+
+template <class Visit>
+void PhysicsScene2D::WalkRay(const Cast& c, Visit&& visit) const {
+    // Clip the ray to the grid, then step from cell to cell in the order the ray crosses them.
+    const float gx1 = originX_ + static_cast<float>(cols_) * cell_, gy1 = originY_ + static_cast<float>(rows_) * cell_;
+    const Vec2 o = c.origin, d = c.dir;
+    float t0 = 0;
+    float t1 = c.length;
+    bool inside = o.x >= originX_ && o.x < gx1 && o.y >= originY_ && o.y < gy1;
+    if (!inside) {
+        if (c.length <= 0) return;
+        int axis = -1;
+        if (!RaySlabs(o, d, c.inv, c.length, originX_, originY_, gx1, gy1, t0, axis)) return;
+    }
+    if (!std::isfinite(t1)) {
+        // An endless ray ends where it leaves the grid.
+        float tx = d.x > 0 ? (gx1 - o.x) * c.inv.x : d.x < 0 ? (originX_ - o.x) * c.inv.x : kInfiniteDistance;
+        float ty = d.y > 0 ? (gy1 - o.y) * c.inv.y : d.y < 0 ? (originY_ - o.y) * c.inv.y : kInfiniteDistance;
+        t1 = std::min(tx, ty);
+    }
+    Vec2 p = o + d * t0;
+    int ix = std::clamp(static_cast<int>(std::max((p.x - originX_) * invCell_, 0.0f)), 0, cols_ - 1);
+    int iy = std::clamp(static_cast<int>(std::max((p.y - originY_) * invCell_, 0.0f)), 0, rows_ - 1);
+    const int stepX = d.x > 0 ? 1 : d.x < 0 ? -1 : 0, stepY = d.y > 0 ? 1 : d.y < 0 ? -1 : 0;
+    float tMaxX = kInfiniteDistance, tMaxY = kInfiniteDistance, dtX = kInfiniteDistance, dtY = kInfiniteDistance;
+    if (stepX != 0) {
+        tMaxX = (originX_ + static_cast<float>(ix + (stepX > 0)) * cell_ - o.x) * c.inv.x;
+        dtX = cell_ * std::fabs(c.inv.x);
+    }
+    if (stepY != 0) {
+        tMaxY = (originY_ + static_cast<float>(iy + (stepY > 0)) * cell_ - o.y) * c.inv.y;
+        dtY = cell_ * std::fabs(c.inv.y);
+    }
+    for (;;) {
+        float tNext = std::min(tMaxX, tMaxY);
+        if (!visit(static_cast<size_t>(iy) * static_cast<size_t>(cols_) + static_cast<size_t>(ix), tNext)) return;
+        if (tNext > t1) return;
+        if (tMaxX < tMaxY) {
+            ix += stepX;
+            if (ix < 0 || ix >= cols_) return;
+            tMaxX += dtX;
+        } else {
+            iy += stepY;
+            if (iy < 0 || iy >= rows_) return;
+            tMaxY += dtY;
+        }
+    }
+}
+
+template <class Visit>
+void PhysicsScene2D::WalkArea(const Cast& c, Visit&& visit) const {
+    Vec2 end = c.origin + c.dir * c.length;
+    float lx = c.length > 0 && c.dir.x != 0 ? std::min(c.origin.x, end.x) : c.origin.x;
+    float hx = c.length > 0 && c.dir.x != 0 ? std::max(c.origin.x, end.x) : c.origin.x;
+    float ly = c.length > 0 && c.dir.y != 0 ? std::min(c.origin.y, end.y) : c.origin.y;
+    float hy = c.length > 0 && c.dir.y != 0 ? std::max(c.origin.y, end.y) : c.origin.y;
+    float fx0 = (lx - c.radius - originX_) * invCell_, fx1 = (hx + c.radius - originX_) * invCell_;
+    float fy0 = (ly - c.radius - originY_) * invCell_, fy1 = (hy + c.radius - originY_) * invCell_;
+    const float cols = static_cast<float>(cols_), rows = static_cast<float>(rows_);
+    if (!(fx1 >= 0 && fy1 >= 0 && fx0 < cols && fy0 < rows)) return;
+    int x0 = static_cast<int>(std::max(fx0, 0.0f)), y0 = static_cast<int>(std::max(fy0, 0.0f));
+    int x1 = static_cast<int>(std::min(fx1, cols - 1)), y1 = static_cast<int>(std::min(fy1, rows - 1));
+    for (int cy = y0; cy <= y1; ++cy)
+        for (int cx = x0; cx <= x1; ++cx)
+            visit(static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx));
+}
+
+bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
+    bool found = false;
+    auto scan = [&](size_t cell) {
+        Candidate cand;
+        for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; ++k) {
+            const Entry& e = entries_[k];
+            if (!(e.layerBit & c.mask) || (e.bits & c.excludeBits)) continue;
+            if (!TestEntry(c, e, cand)) continue;
+            // Equal distances go to the earlier collider, so that answers repeat.
+            if (!found || cand.distance < best.distance ||
+                (cand.distance == best.distance && cand.proxy < best.proxy)) {
+                best = cand;
+                found = true;
+            }
+        }
+    };
+    if (c.radius > 0) {
+        WalkArea(c, scan);
+    } else {
+        WalkRay(c, [&](size_t cell, float tNext) {
+            scan(cell);
+            // What lies in later cells is farther than where the ray leaves this one.
+            return !(found && best.distance < tNext);
+        });
+    }
+    return found;
+}
+
+void PhysicsScene2D::AllHits(const Cast& c) {
+    scratch_.clear();
+    if (++stamp_ == 0) {
+        for (Proxy& p : proxies_) p.stamp = 0;
+        stamp_ = 1;
+    }
+    auto scan = [&](size_t cell) {
+        Candidate cand;
+        for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; ++k) {
+            const Entry& e = entries_[k];
+            if (!(e.layerBit & c.mask) || (e.bits & c.excludeBits)) continue;
+            Proxy& p = proxies_[e.bits >> 2];
+            if (p.stamp == stamp_) continue;
+            p.stamp = stamp_;
+            if (TestEntry(c, e, cand)) scratch_.push_back(cand);
+        }
+    };
+    if (c.radius > 0)
+        WalkArea(c, scan);
+    else
+        WalkRay(c, [&](size_t cell, float) {
+            scan(cell);
+            return true;
+        });
+    std::sort(scratch_.begin(), scratch_.end(), [](const Candidate& a, const Candidate& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.proxy < b.proxy);
+    });
+}
+
+RaycastHit2D PhysicsScene2D::ToHit(const Candidate& c) const {
+    RaycastHit2D h;
+    h.point = c.point;
+    h.normal = c.normal;
+    h.distance = c.distance;
+    h.collider = proxies_[c.proxy].collider;
+    return h;
+}
+
+RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask) {
+    return CircleCast(origin, 0, direction, distance, layerMask);
+}
+
+RaycastHit2D PhysicsScene2D::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance,
+                                        LayerMaskBits layerMask) {
+    Refresh();
+    Cast c;
+    Candidate best;
+    if (!MakeCast(origin, radius, direction, distance, layerMask, c) || !FirstHit(c, best)) return {};
+    return ToHit(best);
+}
+
+int PhysicsScene2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask,
+                               std::span<RaycastHit2D> results) {
+    return CircleCastAll(origin, 0, direction, distance, layerMask, results);
+}
+
+int PhysicsScene2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                                  LayerMaskBits layerMask, std::span<RaycastHit2D> results) {
+    Refresh();
+    Cast c;
+    if (!MakeCast(origin, radius, direction, distance, layerMask, c)) return 0;
+    AllHits(c);
+    size_t n = std::min(scratch_.size(), results.size());
+    for (size_t i = 0; i < n; ++i) results[i] = ToHit(scratch_[i]);
+    return static_cast<int>(n);
+}
+
+void PhysicsScene2D::RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask,
+                                std::vector<RaycastHit2D>& results) {
+    CircleCastAll(origin, 0, direction, distance, layerMask, results);
+}
+
+void PhysicsScene2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance,
+                                   LayerMaskBits layerMask, std::vector<RaycastHit2D>& results) {
+    results.clear();
+    Refresh();
+    Cast c;
+    if (!MakeCast(origin, radius, direction, distance, layerMask, c)) return;
+    AllHits(c);
+    for (const Candidate& cand : scratch_) results.push_back(ToHit(cand));
+}
+
+// ---- the frame --------------------------------------------------------------------------------
+
+void PhysicsScene2D::RunPhase(FramePhase phase) {
+    switch (phase) {
+        case FramePhase::Input:
+        case FramePhase::Animate:
+            // Ticks are about to move things; the next query re-reads the transforms.
+            stale_ = true;
+            break;
+        case FramePhase::Triggers:
+            SyncTransforms();
+            RaiseTriggerContacts();
+            break;
+        case FramePhase::Render:
+            break;
+    }
+}
+
+void PhysicsScene2D::RaiseTriggerContacts() {
+    current_.clear();
+    for (uint32_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (!p.trigger || !p.inGrid) continue;
+        if (++stamp_ == 0) {
+            for (Proxy& q : proxies_) q.stamp = 0;
+            stamp_ = 1;
+        }
+        const SceneObject* self = &p.collider->object();
+        for (int cy = p.cy0; cy <= p.cy1; ++cy)
+            for (int cx = p.cx0; cx <= p.cx1; ++cx) {
+                size_t cell = static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx);
+                for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                    uint32_t j = entries_[k].bits >> 2;
+                    Proxy& q = proxies_[j];
+                    if (j == i || q.stamp == stamp_) continue;
+                    q.stamp = stamp_;
+                    // An object's own colliders never touch each other.
+                    if (&q.collider->object() == self) continue;
+                    if (!Overlaps(p.geom, p.circle, q.geom, q.circle)) continue;
+                    uint64_t a = Key(p.collider->handle()), b = Key(q.collider->handle());
+                    current_.emplace_back(std::min(a, b), std::max(a, b));
+                }
+            }
+    }
+    std::sort(current_.begin(), current_.end(), LessPair);
+    current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
+    enters_.clear();
+    for (const auto& pair : current_)
+        if (!std::binary_search(touching_.begin(), touching_.end(), pair, LessPair)) enters_.push_back(pair);
+    touching_.swap(current_);
+
+    auto handleOf = [](uint64_t key) { return Handle{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)}; };
+    auto deliver = [](Handle selfH, Handle otherH) {
+        auto* self = dynamic_cast<Collider2D*>(static_cast<Component*>(EntityTable::Get(selfH)));
+        if (!self) return;
+        SceneObject& obj = self->object();
+        Handle objH = obj.handle();
+        for (size_t k = 0; k < obj.components().size(); ++k) {
+            // A handler may deactivate or destroy either side; look both up again each time.
+            auto* other = static_cast<Collider2D*>(static_cast<Component*>(EntityTable::Get(otherH)));
+            if (!other || !EntityTable::Get(objH)) return;
+            auto* b = dynamic_cast<Behaviour*>(obj.components()[k].get());
+            if (b && b->isActiveAndEnabled()) b->OnTriggerEnter2D(*other);
+        }
+    };
+    for (const auto& [a, b] : enters_) {
+        deliver(handleOf(a), handleOf(b));
+        deliver(handleOf(b), handleOf(a));
+    }
+}
+
+// ---- the facade -------------------------------------------------------------------------------
+
+namespace Physics2D {
+
+namespace {
+PhysicsScene2D* Scene() {
+    World* w = World::Current();
+    return w ? &w->Service<PhysicsScene2D>() : nullptr;
+}
+}  // namespace
+
+RaycastHit2D Raycast(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask) {
+    PhysicsScene2D* s = Scene();
+    return s ? s->Raycast(origin, direction, distance, layerMask) : RaycastHit2D{};
+}
+RaycastHit2D CircleCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits layerMask) {
+    PhysicsScene2D* s = Scene();
+    return s ? s->CircleCast(origin, radius, direction, distance, layerMask) : RaycastHit2D{};
+}
+int RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask, std::span<RaycastHit2D> results) {
+    PhysicsScene2D* s = Scene();
+    return s ? s->RaycastAll(origin, direction, distance, layerMask, results) : 0;
+}
+int CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits layerMask,
+                  std::span<RaycastHit2D> results) {
+    PhysicsScene2D* s = Scene();
+    return s ? s->CircleCastAll(origin, radius, direction, distance, layerMask, results) : 0;
+}
+void RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask,
+                std::vector<RaycastHit2D>& results) {
+    results.clear();
+    if (PhysicsScene2D* s = Scene()) s->RaycastAll(origin, direction, distance, layerMask, results);
+}
+void CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits layerMask,
+                   std::vector<RaycastHit2D>& results) {
+    results.clear();
+    if (PhysicsScene2D* s = Scene()) s->CircleCastAll(origin, radius, direction, distance, layerMask, results);
+}
+void SyncTransforms() {
+    if (PhysicsScene2D* s = Scene()) s->SyncTransforms();
+}
+
+}  // namespace Physics2D
+
+}  // namespace dm
