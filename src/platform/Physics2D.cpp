@@ -311,8 +311,13 @@ bool PhysicsScene2D::TestEntry(const Cast& c, const Entry& e, Candidate& out) co
         // Overlapping at the start: the collider's point nearest the centre.
         Vec2 m = o - g.center;
         float ml = m.Length();
-        out.normal = ml > 0 ? m / ml : -d;
-        out.point = ml > g.radius ? g.center + out.normal * g.radius : o;
+        if (ml <= g.radius) {
+            out.normal = -d;
+            out.point = o;
+        } else {
+            out.normal = m / ml;
+            out.point = g.center + out.normal * g.radius;
+        }
         return true;
     }
     Vec2 centroid = o + d * t;
