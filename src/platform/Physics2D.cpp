@@ -13,6 +13,10 @@ constexpr uint32_t kCircleBit = 2;
 constexpr double kMaxCells = 1 << 15;
 // Empty cells kept around the colliders so that movers stay inside the grid for a while.
 constexpr int kPadCells = 2;
+constexpr float kFlatSlab = 1e30f;
+constexpr uint32_t kBlock = 4;
+// Padding in a cell: on no layer, never a circle, and no proxy's index.
+constexpr uint32_t kBlankBits = ~uint32_t{0} << 2;
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 bool Finite(const ColliderGeometry2D& g) { return Finite(g.min) && Finite(g.max) && Finite(g.center); }
@@ -48,7 +52,7 @@ bool RayCircle(Vec2 o, Vec2 d, float length, Vec2 c, float r, float& t) {
 }
 
 // Ray from o along unit d against an upright box that does not contain o. axis is the slab entered.
-bool RaySlabs(Vec2 o, Vec2 d, Vec2 inv, float length, float minX, float minY, float maxX, float maxY, float& t,
+inline bool RaySlabs(Vec2 o, Vec2 d, Vec2 inv, float length, float minX, float minY, float maxX, float maxY, float& t,
               int& axis) {
     float tmin = 0, tmax = length;
     axis = -1;
@@ -222,8 +226,14 @@ void PhysicsScene2D::Rebuild() {
             for (int cx = p.cx0; cx <= p.cx1; ++cx)
                 ++cellStart_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx) + 1];
     }
-    for (size_t c = 0; c < cellCount; ++c) cellStart_[c + 1] += cellStart_[c];
-    entries_.resize(cellStart_[cellCount]);
+    // Every cell holds whole blocks of kBlock entries, at least one, padded with blanks: a ray then
+    // scans a fixed number of entries and its loop is not mispredicted on random rays.
+    for (size_t c = 0; c < cellCount; ++c) {
+        uint32_t n = std::max<uint32_t>((cellStart_[c + 1] + kBlock - 1) / kBlock, 1) * kBlock;
+        cellStart_[c + 1] = cellStart_[c] + n;
+    }
+    const Entry blank{kInfiniteDistance, kInfiniteDistance, -kInfiniteDistance, -kInfiniteDistance, 0, kBlankBits};
+    entries_.assign(cellStart_[cellCount], blank);
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
@@ -240,16 +250,46 @@ void PhysicsScene2D::Rebuild() {
 
 bool PhysicsScene2D::MakeCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits mask,
                               Cast& c) const {
-    if (!Finite(origin) || !Finite(direction) || !std::isfinite(radius) || std::isnan(distance)) return false;
-    float len = direction.Length();
+    // One sum is not finite when any part is not.
+    if (!std::isfinite(origin.x + origin.y + direction.x + direction.y + radius) || std::isnan(distance)) return false;
     c.origin = origin;
-    c.dir = len > 0 ? direction / len : Vec2{};
-    c.length = len > 0 && distance > 0 ? distance : 0;
-    c.inv = {c.dir.x != 0 ? 1.0f / c.dir.x : 0.0f, c.dir.y != 0 ? 1.0f / c.dir.y : 0.0f};
     c.radius = std::max(radius, 0.0f);
     c.mask = mask;
     c.excludeBits = queriesHitTriggers ? 0 : kTriggerBit;
+    if ((direction.x == 0) | (direction.y == 0)) {
+        // Movers and bullets cast along the axes; those need no square root or division.
+        c.dir = {static_cast<float>((direction.x > 0) - (direction.x < 0)),
+                 static_cast<float>((direction.y > 0) - (direction.y < 0))};
+    } else {
+        float len = direction.Length();
+        c.dir = len > 0 ? direction / len : Vec2{};
+    }
+    // A huge factor where the direction is 0 keeps the slab test free of branches: the slab then
+    // spans everything or nothing (an overflow to infinity is fine).
+    c.inv = {c.dir.x != 0 ? 1.0f / c.dir.x : kFlatSlab, c.dir.y != 0 ? 1.0f / c.dir.y : kFlatSlab};
+    bool moving = c.dir.x != 0 || c.dir.y != 0;
+    c.length = moving && distance > 0 ? distance : 0;
     return mask != 0 && cols_ > 0;
+}
+
+// Only the distance, or a negative value for a miss; the winner's point and normal come later.
+inline float PhysicsScene2D::EntryDistance(const Cast& c, const Entry& e) const {
+    const Vec2 o = c.origin;
+    if (!(e.bits & kCircleBit)) {
+        if (c.radius <= 0) {
+            if (o.x >= e.minX && o.x <= e.maxX && o.y >= e.minY && o.y <= e.maxY) return 0;
+            if (c.length <= 0) return -1;
+            float t = 0;
+            int axis = -1;
+            return RaySlabs(o, c.dir, c.inv, c.length, e.minX, e.minY, e.maxX, e.maxY, t, axis) ? t : -1;
+        }
+        const float r = c.radius;
+        float qx = std::clamp(o.x, e.minX, e.maxX) - o.x, qy = std::clamp(o.y, e.minY, e.maxY) - o.y;
+        if (qx * qx + qy * qy <= r * r) return 0;
+        if (c.length <= 0) return -1;
+    }
+    Candidate cand;
+    return TestEntry(c, e, cand) ? cand.distance : -1;
 }
 
 bool PhysicsScene2D::TestEntry(const Cast& c, const Entry& e, Candidate& out) const {
@@ -336,6 +376,18 @@ void PhysicsScene2D::WalkRay(const Cast& c, Visit&& visit) const {
     float t0 = 0;
     float t1 = c.length;
     bool inside = o.x >= originX_ && o.x < gx1 && o.y >= originY_ && o.y < gy1;
+    if (inside && t1 < cell_) {
+        // A short ray that ends in the cell it starts in (most mover rays) needs no stepping.
+        Vec2 e = o + d * t1;
+        float fx1 = (e.x - originX_) * invCell_, fy1 = (e.y - originY_) * invCell_;
+        if (fx1 >= 0 && fy1 >= 0) {
+            int ix = static_cast<int>((o.x - originX_) * invCell_), iy = static_cast<int>((o.y - originY_) * invCell_);
+            if (ix == static_cast<int>(fx1) && iy == static_cast<int>(fy1)) {
+                visit(static_cast<size_t>(iy) * static_cast<size_t>(cols_) + static_cast<size_t>(ix), kInfiniteDistance);
+                return;
+            }
+        }
+    }
     if (!inside) {
         if (c.length <= 0) return;
         int axis = -1;
@@ -391,35 +443,94 @@ void PhysicsScene2D::WalkArea(const Cast& c, Visit&& visit) const {
     int x1 = static_cast<int>(std::min(fx1, cols - 1)), y1 = static_cast<int>(std::min(fy1, rows - 1));
     for (int cy = y0; cy <= y1; ++cy)
         for (int cx = x0; cx <= x1; ++cx)
-            visit(static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx));
+            if (visit(static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx))) return;
 }
 
-bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
-    bool found = false;
+template <class Test>
+bool PhysicsScene2D::FirstHitWith(const Cast& c, Candidate& best, Test&& test) const {
+    const Entry* winner = nullptr;
+    float bestT = 0;
+    // True once nothing can beat the winner: a start inside is as near as a hit gets.
     auto scan = [&](size_t cell) {
-        Candidate cand;
-        for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; ++k) {
-            const Entry& e = entries_[k];
-            if (!(e.layerBit & c.mask) || (e.bits & c.excludeBits)) continue;
-            if (!TestEntry(c, e, cand)) continue;
+        const Entry* e = entries_.data() + cellStart_[cell];
+        const Entry* end = entries_.data() + cellStart_[cell + 1];
+        for (; e != end; ++e) {
+            if (!(e->layerBit & c.mask) || (e->bits & c.excludeBits)) continue;
+            float t = test(*e);
+            if (t < 0) continue;
             // Equal distances go to the earlier collider, so that answers repeat.
-            if (!found || cand.distance < best.distance ||
-                (cand.distance == best.distance && cand.proxy < best.proxy)) {
-                best = cand;
-                found = true;
+            if (!winner || t < bestT || (t == bestT && e->bits < winner->bits)) {
+                winner = e;
+                bestT = t;
+                if (t == 0) return true;
             }
         }
+        return false;
     };
     if (c.radius > 0) {
         WalkArea(c, scan);
     } else {
         WalkRay(c, [&](size_t cell, float tNext) {
-            scan(cell);
             // What lies in later cells is farther than where the ray leaves this one.
-            return !(found && best.distance < tNext);
+            return !scan(cell) && !(winner && bestT < tNext);
         });
     }
-    return found;
+    return winner && TestEntry(c, *winner, best);
+}
+
+bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
+    if (c.radius > 0) return FirstHitWith(c, best, [this, &c](const Entry& e) { return EntryDistance(c, e); });
+    // Rays: a slab test without branches, and the nearest kept with selects, since random rays make
+    // hit or miss impossible to predict.
+    const float ox = c.origin.x, oy = c.origin.y, ix = c.inv.x, iy = c.inv.y, L = c.length;
+    float bestT = kInfiniteDistance;
+    uint32_t bestBits = ~uint32_t{0};
+    const Entry* winner = nullptr;
+    WalkRay(c, [&](size_t cell, float tNext) {
+        const Entry* first = entries_.data() + cellStart_[cell];
+        const Entry* end = entries_.data() + cellStart_[cell + 1];
+        auto test = [&](const Entry* e) {
+            float t;
+            bool hit;
+            if (e->bits & kCircleBit) [[unlikely]] {
+                t = EntryDistance(c, *e);
+                hit = t >= 0;
+            } else {
+                float tx1 = (e->minX - ox) * ix, tx2 = (e->maxX - ox) * ix;
+                float ty1 = (e->minY - oy) * iy, ty2 = (e->maxY - oy) * iy;
+                t = std::max(std::max(std::min(tx1, tx2), std::min(ty1, ty2)), 0.0f);
+                float tOut = std::min(std::min(std::max(tx1, tx2), std::max(ty1, ty2)), L);
+                hit = t <= tOut;
+            }
+            hit = hit & ((e->layerBit & c.mask) != 0) & ((e->bits & c.excludeBits) == 0);
+            // Equal distances go to the earlier collider, so that answers repeat.
+            bool better = hit & ((t < bestT) | ((t == bestT) & (e->bits < bestBits)));
+            bestT = better ? t : bestT;
+            bestBits = better ? e->bits : bestBits;
+            winner = better ? e : winner;
+        };
+        for (const Entry* e = first; e != end; e += kBlock) {
+            test(e);
+            test(e + 1);
+            test(e + 2);
+            test(e + 3);
+        }
+        // What lies in later cells is farther than where the ray leaves this one.
+        return bestT >= tNext;
+    });
+    if (!winner) return false;
+    if (winner->bits & kCircleBit) return TestEntry(c, *winner, best);
+    best.proxy = winner->bits >> 2;
+    best.distance = bestT;
+    best.point = c.origin + c.dir * bestT;
+    if (bestT == 0) {
+        best.normal = -c.dir;
+    } else {
+        float lx = std::min((winner->minX - ox) * ix, (winner->maxX - ox) * ix);
+        float ly = std::min((winner->minY - oy) * iy, (winner->maxY - oy) * iy);
+        best.normal = SlabNormal(lx >= ly ? 0 : 1, c.dir);
+    }
+    return true;
 }
 
 void PhysicsScene2D::AllHits(const Cast& c) {
@@ -432,12 +543,13 @@ void PhysicsScene2D::AllHits(const Cast& c) {
         Candidate cand;
         for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; ++k) {
             const Entry& e = entries_[k];
-            if (!(e.layerBit & c.mask) || (e.bits & c.excludeBits)) continue;
+            if (!(e.layerBit & c.mask) || (e.bits & c.excludeBits) || e.bits == kBlankBits) continue;
             Proxy& p = proxies_[e.bits >> 2];
             if (p.stamp == stamp_) continue;
             p.stamp = stamp_;
             if (TestEntry(c, e, cand)) scratch_.push_back(cand);
         }
+        return false;
     };
     if (c.radius > 0)
         WalkArea(c, scan);
@@ -461,7 +573,11 @@ RaycastHit2D PhysicsScene2D::ToHit(const Candidate& c) const {
 }
 
 RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask) {
-    return CircleCast(origin, 0, direction, distance, layerMask);
+    Refresh();
+    Cast c;
+    Candidate best;
+    if (!MakeCast(origin, 0, direction, distance, layerMask, c) || !FirstHit(c, best)) return {};
+    return ToHit(best);
 }
 
 RaycastHit2D PhysicsScene2D::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance,
@@ -536,6 +652,7 @@ void PhysicsScene2D::RaiseTriggerContacts() {
             for (int cx = p.cx0; cx <= p.cx1; ++cx) {
                 size_t cell = static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx);
                 for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+                    if (entries_[k].bits == kBlankBits) break;  // blanks only follow
                     uint32_t j = entries_[k].bits >> 2;
                     Proxy& q = proxies_[j];
                     if (j == i || q.stamp == stamp_) continue;

@@ -114,7 +114,7 @@ private:
         Vec2 point, normal;
     };
     struct Cast {
-        Vec2 origin, dir, inv;  // inv: 1 / dir per axis, 0 where dir is 0
+        Vec2 origin, dir, inv;  // inv: 1 / dir per axis, huge where dir is 0
         float length;
         float radius;
         LayerMaskBits mask;
@@ -132,10 +132,13 @@ private:
     bool CellRange(const ColliderGeometry2D& g, int& x0, int& y0, int& x1, int& y1) const;
     bool MakeCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits mask, Cast& cast) const;
     bool TestEntry(const Cast& c, const Entry& e, Candidate& out) const;
+    float EntryDistance(const Cast& c, const Entry& e) const;
     template <class Visit>
     void WalkRay(const Cast& c, Visit&& visit) const;
     template <class Visit>
     void WalkArea(const Cast& c, Visit&& visit) const;
+    template <class Test>
+    bool FirstHitWith(const Cast& c, Candidate& best, Test&& test) const;
     bool FirstHit(const Cast& c, Candidate& best) const;
     void AllHits(const Cast& c);  // fills scratch_, sorted
     RaycastHit2D ToHit(const Candidate& c) const;
