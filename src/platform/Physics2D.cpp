@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dm {
 
 namespace {
@@ -163,8 +167,8 @@ void PhysicsScene2D::SyncOne(uint32_t i) {
         for (int cx = x0; cx <= x1; ++cx) {
             size_t cell = static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx);
             for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k)
-                if (entries_[k].bits >> 2 == i) {
-                    entries_[k] = {g.min.x, g.min.y, g.max.x, g.max.y, bit, bits};
+                if (At(k).bits >> 2 == i) {
+                    Put(k, {g.min.x, g.min.y, g.max.x, g.max.y, bit, bits});
                     break;
                 }
         }
@@ -191,9 +195,10 @@ void PhysicsScene2D::Rebuild() {
         lo = {std::min(lo.x, p.geom.min.x), std::min(lo.y, p.geom.min.y)};
         hi = {std::max(hi.x, p.geom.max.x), std::max(hi.y, p.geom.max.y)};
     }
-    entries_.clear();
+    blocks_.clear();
     if (!(lo.x <= hi.x)) {
         cols_ = rows_ = 0;
+        colsF_ = rowsF_ = 0;
         cellStart_.assign(1, 0);
         return;
     }
@@ -210,6 +215,8 @@ void PhysicsScene2D::Rebuild() {
     invCell_ = 1.0f / cell;
     cols_ = static_cast<int>(cols);
     rows_ = static_cast<int>(rows);
+    colsF_ = static_cast<float>(cols_);
+    rowsF_ = static_cast<float>(rows_);
     originX_ = lo.x - static_cast<float>(kPadCells) * cell;
     originY_ = lo.y - static_cast<float>(kPadCells) * cell;
 
@@ -232,8 +239,14 @@ void PhysicsScene2D::Rebuild() {
         uint32_t n = std::max<uint32_t>((cellStart_[c + 1] + kBlock - 1) / kBlock, 1) * kBlock;
         cellStart_[c + 1] = cellStart_[c] + n;
     }
-    const Entry blank{kInfiniteDistance, kInfiniteDistance, -kInfiniteDistance, -kInfiniteDistance, 0, kBlankBits};
-    entries_.assign(cellStart_[cellCount], blank);
+    Block blank;
+    for (int l = 0; l < 4; ++l) {
+        blank.minX[l] = blank.minY[l] = kInfiniteDistance;
+        blank.maxX[l] = blank.maxY[l] = -kInfiniteDistance;
+        blank.layerBit[l] = 0;
+        blank.bits[l] = kBlankBits;
+    }
+    blocks_.assign(cellStart_[cellCount] / kBlock, blank);
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
@@ -242,7 +255,7 @@ void PhysicsScene2D::Rebuild() {
         Entry e{p.geom.min.x, p.geom.min.y, p.geom.max.x, p.geom.max.y, p.layerBit, bits};
         for (int cy = p.cy0; cy <= p.cy1; ++cy)
             for (int cx = p.cx0; cx <= p.cx1; ++cx)
-                entries_[fill_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx)]++] = e;
+                Put(fill_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx)]++, e);
     }
 }
 
@@ -266,7 +279,10 @@ bool PhysicsScene2D::MakeCast(Vec2 origin, float radius, Vec2 direction, float d
     }
     // A huge factor where the direction is 0 keeps the slab test free of branches: the slab then
     // spans everything or nothing (an overflow to infinity is fine).
-    c.inv = {c.dir.x != 0 ? 1.0f / c.dir.x : kFlatSlab, c.dir.y != 0 ? 1.0f / c.dir.y : kFlatSlab};
+    if ((c.dir.x == 0) | (c.dir.y == 0))
+        c.inv = {c.dir.x != 0 ? c.dir.x : kFlatSlab, c.dir.y != 0 ? c.dir.y : kFlatSlab};  // 1 / (+-1) = +-1
+    else
+        c.inv = {1.0f / c.dir.x, 1.0f / c.dir.y};
     bool moving = c.dir.x != 0 || c.dir.y != 0;
     c.length = moving && distance > 0 ? distance : 0;
     return mask != 0 && cols_ > 0;
@@ -448,19 +464,20 @@ void PhysicsScene2D::WalkArea(const Cast& c, Visit&& visit) const {
 
 template <class Test>
 bool PhysicsScene2D::FirstHitWith(const Cast& c, Candidate& best, Test&& test) const {
-    const Entry* winner = nullptr;
+    Entry winner{};
+    bool found = false;
     float bestT = 0;
     // True once nothing can beat the winner: a start inside is as near as a hit gets.
     auto scan = [&](size_t cell) {
-        const Entry* e = entries_.data() + cellStart_[cell];
-        const Entry* end = entries_.data() + cellStart_[cell + 1];
-        for (; e != end; ++e) {
-            if (!(e->layerBit & c.mask) || (e->bits & c.excludeBits)) continue;
-            float t = test(*e);
+        for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; ++k) {
+            Entry e = At(k);
+            if (!(e.layerBit & c.mask) || (e.bits & c.excludeBits)) continue;
+            float t = test(e);
             if (t < 0) continue;
             // Equal distances go to the earlier collider, so that answers repeat.
-            if (!winner || t < bestT || (t == bestT && e->bits < winner->bits)) {
+            if (!found || t < bestT || (t == bestT && e.bits < winner.bits)) {
                 winner = e;
+                found = true;
                 bestT = t;
                 if (t == 0) return true;
             }
@@ -472,62 +489,100 @@ bool PhysicsScene2D::FirstHitWith(const Cast& c, Candidate& best, Test&& test) c
     } else {
         WalkRay(c, [&](size_t cell, float tNext) {
             // What lies in later cells is farther than where the ray leaves this one.
-            return !scan(cell) && !(winner && bestT < tNext);
+            return !scan(cell) && !(found && bestT < tNext);
         });
     }
-    return winner && TestEntry(c, *winner, best);
+    return found && TestEntry(c, winner, best);
 }
 
 bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
     if (c.radius > 0) return FirstHitWith(c, best, [this, &c](const Entry& e) { return EntryDistance(c, e); });
-    // Rays: a slab test without branches, and the nearest kept with selects, since random rays make
-    // hit or miss impossible to predict.
-    const float ox = c.origin.x, oy = c.origin.y, ix = c.inv.x, iy = c.inv.y, L = c.length;
+    // Rays: four slab tests at once without branches; only a block with a hit is looked at further.
+    const float ox = c.origin.x, oy = c.origin.y, ix = c.inv.x, iy = c.inv.y;
     float bestT = kInfiniteDistance;
     uint32_t bestBits = ~uint32_t{0};
-    const Entry* winner = nullptr;
-    WalkRay(c, [&](size_t cell, float tNext) {
-        const Entry* first = entries_.data() + cellStart_[cell];
-        const Entry* end = entries_.data() + cellStart_[cell + 1];
-        auto test = [&](const Entry* e) {
-            float t;
-            bool hit;
-            if (e->bits & kCircleBit) [[unlikely]] {
-                t = EntryDistance(c, *e);
-                hit = t >= 0;
-            } else {
-                float tx1 = (e->minX - ox) * ix, tx2 = (e->maxX - ox) * ix;
-                float ty1 = (e->minY - oy) * iy, ty2 = (e->maxY - oy) * iy;
-                t = std::max(std::max(std::min(tx1, tx2), std::min(ty1, ty2)), 0.0f);
-                float tOut = std::min(std::min(std::max(tx1, tx2), std::max(ty1, ty2)), L);
-                hit = t <= tOut;
-            }
-            hit = hit & ((e->layerBit & c.mask) != 0) & ((e->bits & c.excludeBits) == 0);
-            // Equal distances go to the earlier collider, so that answers repeat.
-            bool better = hit & ((t < bestT) | ((t == bestT) & (e->bits < bestBits)));
-            bestT = better ? t : bestT;
-            bestBits = better ? e->bits : bestBits;
-            winner = better ? e : winner;
-        };
-        for (const Entry* e = first; e != end; e += kBlock) {
-            test(e);
-            test(e + 1);
-            test(e + 2);
-            test(e + 3);
+    uint32_t winner = 0;
+    auto consider = [&](uint32_t k, float t) {
+        Entry e = At(k);
+        if (e.bits & kCircleBit) {
+            t = EntryDistance(c, e);
+            if (t < 0) return;
         }
-        // What lies in later cells is farther than where the ray leaves this one.
-        return bestT >= tNext;
-    });
-    if (!winner) return false;
-    if (winner->bits & kCircleBit) return TestEntry(c, *winner, best);
-    best.proxy = winner->bits >> 2;
+        // Equal distances go to the earlier collider, so that answers repeat.
+        if (t < bestT || (t == bestT && e.bits < bestBits)) {
+            bestT = t;
+            bestBits = e.bits;
+            winner = k;
+        }
+    };
+#if defined(__SSE2__)
+    const __m128 vox = _mm_set1_ps(ox), voy = _mm_set1_ps(oy), vix = _mm_set1_ps(ix), viy = _mm_set1_ps(iy);
+    const __m128 vl = _mm_set1_ps(c.length), zero = _mm_setzero_ps();
+    const __m128i vmask = _mm_set1_epi32(static_cast<int>(c.mask)), vexcl = _mm_set1_epi32(static_cast<int>(c.excludeBits));
+    const __m128i izero = _mm_setzero_si128();
+#endif
+    auto scanCell = [&](size_t cell) {
+        for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; k += kBlock) {
+            const Block& b = blocks_[k >> 2];
+#if defined(__SSE2__)
+            __m128 tx1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.minX), vox), vix);
+            __m128 tx2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.maxX), vox), vix);
+            __m128 ty1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.minY), voy), viy);
+            __m128 ty2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.maxY), voy), viy);
+            __m128 tIn = _mm_max_ps(_mm_max_ps(_mm_min_ps(tx1, tx2), _mm_min_ps(ty1, ty2)), zero);
+            __m128 tOut = _mm_min_ps(_mm_min_ps(_mm_max_ps(tx1, tx2), _mm_max_ps(ty1, ty2)), vl);
+            __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
+            __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.bits));
+            __m128i seen = _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);  // all ones: not on the mask
+            __m128i kept = _mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero);
+            __m128 ok = _mm_andnot_ps(_mm_castsi128_ps(seen), _mm_and_ps(_mm_castsi128_ps(kept), _mm_cmple_ps(tIn, tOut)));
+            int lanes = _mm_movemask_ps(ok);
+            if (lanes) {
+                alignas(16) float t[4];
+                _mm_store_ps(t, tIn);
+                for (uint32_t l = 0; l < 4; ++l)
+                    if (lanes & (1 << l)) consider(k + l, t[l]);
+            }
+#else
+            for (uint32_t l = 0; l < 4; ++l) {
+                float tx1 = (b.minX[l] - ox) * ix, tx2 = (b.maxX[l] - ox) * ix;
+                float ty1 = (b.minY[l] - oy) * iy, ty2 = (b.maxY[l] - oy) * iy;
+                float tIn = std::max(std::max(std::min(tx1, tx2), std::min(ty1, ty2)), 0.0f);
+                float tOut = std::min(std::min(std::max(tx1, tx2), std::max(ty1, ty2)), c.length);
+                if (tIn <= tOut && (b.layerBit[l] & c.mask) && !(b.bits[l] & c.excludeBits)) consider(k + l, tIn);
+            }
+#endif
+        }
+    };
+    if (c.length <= cell_) {
+        // A ray no longer than a cell (mover rays, points) only needs the cells of its bounds.
+        Vec2 e = c.origin + c.dir * c.length;
+        float fx0 = (std::min(ox, e.x) - originX_) * invCell_, fx1 = (std::max(ox, e.x) - originX_) * invCell_;
+        float fy0 = (std::min(oy, e.y) - originY_) * invCell_, fy1 = (std::max(oy, e.y) - originY_) * invCell_;
+        if (fx1 < 0 || fy1 < 0 || fx0 >= colsF_ || fy0 >= rowsF_) return false;
+        int x0 = static_cast<int>(std::max(fx0, 0.0f)), x1 = static_cast<int>(std::min(fx1, colsF_ - 1));
+        int y0 = static_cast<int>(std::max(fy0, 0.0f)), y1 = static_cast<int>(std::min(fy1, rowsF_ - 1));
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = x0; cx <= x1; ++cx)
+                scanCell(static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx));
+    } else {
+        WalkRay(c, [&](size_t cell, float tNext) {
+            scanCell(cell);
+            // What lies in later cells is farther than where the ray leaves this one.
+            return bestT >= tNext;
+        });
+    }
+    if (bestT == kInfiniteDistance) return false;
+    Entry w = At(winner);
+    if (w.bits & kCircleBit) return TestEntry(c, w, best);
+    best.proxy = w.bits >> 2;
     best.distance = bestT;
     best.point = c.origin + c.dir * bestT;
     if (bestT == 0) {
         best.normal = -c.dir;
     } else {
-        float lx = std::min((winner->minX - ox) * ix, (winner->maxX - ox) * ix);
-        float ly = std::min((winner->minY - oy) * iy, (winner->maxY - oy) * iy);
+        float lx = std::min((w.minX - ox) * ix, (w.maxX - ox) * ix);
+        float ly = std::min((w.minY - oy) * iy, (w.maxY - oy) * iy);
         best.normal = SlabNormal(lx >= ly ? 0 : 1, c.dir);
     }
     return true;
@@ -542,7 +597,7 @@ void PhysicsScene2D::AllHits(const Cast& c) {
     auto scan = [&](size_t cell) {
         Candidate cand;
         for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; ++k) {
-            const Entry& e = entries_[k];
+            Entry e = At(k);
             if (!(e.layerBit & c.mask) || (e.bits & c.excludeBits) || e.bits == kBlankBits) continue;
             Proxy& p = proxies_[e.bits >> 2];
             if (p.stamp == stamp_) continue;
@@ -652,8 +707,9 @@ void PhysicsScene2D::RaiseTriggerContacts() {
             for (int cx = p.cx0; cx <= p.cx1; ++cx) {
                 size_t cell = static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx);
                 for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-                    if (entries_[k].bits == kBlankBits) break;  // blanks only follow
-                    uint32_t j = entries_[k].bits >> 2;
+                    uint32_t entryBits = At(k).bits;
+                    if (entryBits == kBlankBits) break;  // blanks only follow
+                    uint32_t j = entryBits >> 2;
                     Proxy& q = proxies_[j];
                     if (j == i || q.stamp == stamp_) continue;
                     q.stamp = stamp_;

@@ -151,9 +151,31 @@ private:
 
     // Uniform grid over the colliders' bounds; cells stored back to back (cellStart_ has one more).
     float originX_ = 0, originY_ = 0, cell_ = 1, invCell_ = 1;
+    float colsF_ = 0, rowsF_ = 0;  // cols_ and rows_ as floats, for tests before any conversion
     int cols_ = 0, rows_ = 0;
     std::vector<uint32_t> cellStart_;
-    std::vector<Entry> entries_;
+    // Entries kept four to a block, field by field, so that one ray tests four at once.
+    struct alignas(16) Block {
+        float minX[4], minY[4], maxX[4], maxY[4];
+        LayerMaskBits layerBit[4];
+        uint32_t bits[4];
+    };
+    std::vector<Block> blocks_;
+    Entry At(uint32_t k) const {
+        const Block& b = blocks_[k >> 2];
+        uint32_t l = k & 3;
+        return {b.minX[l], b.minY[l], b.maxX[l], b.maxY[l], b.layerBit[l], b.bits[l]};
+    }
+    void Put(uint32_t k, const Entry& e) {
+        Block& b = blocks_[k >> 2];
+        uint32_t l = k & 3;
+        b.minX[l] = e.minX;
+        b.minY[l] = e.minY;
+        b.maxX[l] = e.maxX;
+        b.maxY[l] = e.maxY;
+        b.layerBit[l] = e.layerBit;
+        b.bits[l] = e.bits;
+    }
     std::vector<uint32_t> fill_;
 
     uint32_t stamp_ = 0;
