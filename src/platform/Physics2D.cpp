@@ -1,6 +1,7 @@
 #include "platform/Physics2D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -241,8 +242,8 @@ void PhysicsScene2D::Rebuild() {
     }
     Block blank;
     for (int l = 0; l < 4; ++l) {
-        blank.minX[l] = blank.minY[l] = kInfiniteDistance;
-        blank.maxX[l] = blank.maxY[l] = -kInfiniteDistance;
+        blank.coord[kMinX + l] = blank.coord[kMinY + l] = kInfiniteDistance;
+        blank.coord[kMaxX + l] = blank.coord[kMaxY + l] = -kInfiniteDistance;
         blank.layerBit[l] = 0;
         blank.bits[l] = kBlankBits;
     }
@@ -525,10 +526,10 @@ bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
         for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; k += kBlock) {
             const Block& b = blocks_[k >> 2];
 #if defined(__SSE2__)
-            __m128 tx1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.minX), vox), vix);
-            __m128 tx2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.maxX), vox), vix);
-            __m128 ty1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.minY), voy), viy);
-            __m128 ty2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.maxY), voy), viy);
+            __m128 tx1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.coord + kMinX), vox), vix);
+            __m128 tx2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.coord + kMaxX), vox), vix);
+            __m128 ty1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.coord + kMinY), voy), viy);
+            __m128 ty2 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.coord + kMaxY), voy), viy);
             __m128 tIn = _mm_max_ps(_mm_max_ps(_mm_min_ps(tx1, tx2), _mm_min_ps(ty1, ty2)), zero);
             __m128 tOut = _mm_min_ps(_mm_min_ps(_mm_max_ps(tx1, tx2), _mm_max_ps(ty1, ty2)), vl);
             __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
@@ -545,8 +546,8 @@ bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
             }
 #else
             for (uint32_t l = 0; l < 4; ++l) {
-                float tx1 = (b.minX[l] - ox) * ix, tx2 = (b.maxX[l] - ox) * ix;
-                float ty1 = (b.minY[l] - oy) * iy, ty2 = (b.maxY[l] - oy) * iy;
+                float tx1 = (b.coord[kMinX + l] - ox) * ix, tx2 = (b.coord[kMaxX + l] - ox) * ix;
+                float ty1 = (b.coord[kMinY + l] - oy) * iy, ty2 = (b.coord[kMaxY + l] - oy) * iy;
                 float tIn = std::max(std::max(std::min(tx1, tx2), std::min(ty1, ty2)), 0.0f);
                 float tOut = std::min(std::min(std::max(tx1, tx2), std::max(ty1, ty2)), c.length);
                 if (tIn <= tOut && (b.layerBit[l] & c.mask) && !(b.bits[l] & c.excludeBits)) consider(k + l, tIn);
@@ -618,6 +619,168 @@ void PhysicsScene2D::AllHits(const Cast& c) {
     });
 }
 
+// Movers and bullets cast rays along the axes, no longer than a cell: these need one or two cells
+// and a test per block of four with no branch on the outcome. u is the ray's axis, v the other.
+bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, LayerMaskBits mask,
+                                  Candidate& best) const {
+    // Indexed by axis rather than chosen by branches: the axis of a random ray is unpredictable.
+    const float oc[2] = {o.x, o.y}, start[2] = {originX_, originY_}, cells[2] = {colsF_, rowsF_};
+    const size_t stride[2] = {1, static_cast<size_t>(cols_)};
+    const int other = 1 - axis;
+    const float u = oc[axis], v = oc[other];
+    float fu0 = (u - start[axis]) * invCell_, fu1 = (u + sign * length - start[axis]) * invCell_;
+    const float fv = (v - start[other]) * invCell_;
+    const float uLo = std::min(fu0, fu1), uHi = std::max(fu0, fu1);
+    if (!(fv >= 0 && fv < cells[other] && uHi >= 0 && uLo < cells[axis])) return false;
+    const size_t vCell = static_cast<size_t>(fv) * stride[other];
+    const size_t cu0 = static_cast<size_t>(std::max(uLo, 0.0f)), cu1 = static_cast<size_t>(std::min(uHi, cells[axis] - 1));
+    const size_t uStride = stride[axis];
+    const int uMin = 4 * axis, uMax = uMin + 8, vMin = 4 * other, vMax = vMin + 8;
+    const uint32_t exclude = queriesHitTriggers ? 0 : kTriggerBit;
+    Vec2 d;
+    (&d.x)[axis] = sign;
+
+    float bestT = kInfiniteDistance;
+    uint32_t bestBits = ~uint32_t{0};
+    auto consider = [&](uint32_t bits, float t) {
+        if (bits & kCircleBit) {
+            const ColliderGeometry2D& g = proxies_[bits >> 2].geom;
+            if (!RayCircle(o, d, length, g.center, g.radius, t)) return;
+        }
+        // Equal distances go to the earlier collider, so that answers repeat.
+        if (t < bestT || (t == bestT && bits < bestBits)) {
+            bestT = t;
+            bestBits = bits;
+        }
+    };
+#if defined(__SSE2__)
+    const __m128 vu = _mm_set1_ps(u), vv = _mm_set1_ps(v), vs = _mm_set1_ps(sign), vl = _mm_set1_ps(length);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)), vexcl = _mm_set1_epi32(static_cast<int>(exclude));
+    const __m128i izero = _mm_setzero_si128();
+#endif
+    for (size_t cu = cu0; cu <= cu1; ++cu) {
+        size_t cell = vCell + cu * uStride;
+        for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; k += kBlock) {
+            const Block& b = blocks_[k >> 2];
+#if defined(__SSE2__)
+            __m128 tA = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.coord + uMin), vu), vs);
+            __m128 tB = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.coord + uMax), vu), vs);
+            __m128 tIn = _mm_max_ps(_mm_min_ps(tA, tB), zero);
+            __m128 tOut = _mm_min_ps(_mm_max_ps(tA, tB), vl);
+            __m128 across = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(b.coord + vMin), vv), _mm_cmpge_ps(_mm_load_ps(b.coord + vMax), vv));
+            __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
+            __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.bits));
+            __m128i unseen = _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);
+            __m128i kept = _mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero);
+            __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(tIn, tOut), across), _mm_castsi128_ps(kept));
+            int lanes = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(unseen), ok));
+            if (lanes) {
+                alignas(16) float t[4];
+                _mm_store_ps(t, tIn);
+                for (unsigned m = static_cast<unsigned>(lanes); m; m &= m - 1) {
+                    int l = std::countr_zero(m);
+                    consider(b.bits[l], t[l]);
+                }
+            }
+#else
+            for (uint32_t l = 0; l < 4; ++l) {
+                float tA = (b.coord[uMin + l] - u) * sign, tB = (b.coord[uMax + l] - u) * sign;
+                float tIn = std::max(std::min(tA, tB), 0.0f), tOut = std::min(std::max(tA, tB), length);
+                if (tIn <= tOut && b.coord[vMin + l] <= v && b.coord[vMax + l] >= v && (b.layerBit[l] & mask) &&
+                    !(b.bits[l] & exclude))
+                    consider(b.bits[l], tIn);
+            }
+#endif
+        }
+    }
+    if (bestT == kInfiniteDistance) return false;
+    best.proxy = bestBits >> 2;
+    best.distance = bestT;
+    best.point = o + d * bestT;
+    // A face met square on, or a start inside: either way against the ray.
+    best.normal = -d;
+    if ((bestBits & kCircleBit) && bestT > 0) {
+        const ColliderGeometry2D& g = proxies_[best.proxy].geom;
+        best.normal = (best.point - g.center) / g.radius;
+    }
+    return true;
+}
+
+// Circles cast with no length (the flame and the blades): which collider overlaps the circle.
+bool PhysicsScene2D::Overlap(Vec2 o, float r, LayerMaskBits mask, Candidate& best) const {
+    float fx0 = (o.x - r - originX_) * invCell_, fx1 = (o.x + r - originX_) * invCell_;
+    float fy0 = (o.y - r - originY_) * invCell_, fy1 = (o.y + r - originY_) * invCell_;
+    if (!(fx1 >= 0 && fy1 >= 0 && fx0 < colsF_ && fy0 < rowsF_)) return false;
+    const size_t x0 = static_cast<size_t>(std::max(fx0, 0.0f)), x1 = static_cast<size_t>(std::min(fx1, colsF_ - 1));
+    const size_t y0 = static_cast<size_t>(std::max(fy0, 0.0f)), y1 = static_cast<size_t>(std::min(fy1, rowsF_ - 1));
+    const size_t cols = static_cast<size_t>(cols_);
+    const uint32_t exclude = queriesHitTriggers ? 0 : kTriggerBit;
+    uint32_t bestBits = ~uint32_t{0};
+    auto consider = [&](uint32_t bits) {
+        if (bits >= bestBits) return;
+        if (bits & kCircleBit) {
+            const ColliderGeometry2D& g = proxies_[bits >> 2].geom;
+            float rr = g.radius + r;
+            if ((o - g.center).SqrLength() > rr * rr) return;
+        }
+        bestBits = bits;
+    };
+#if defined(__SSE2__)
+    const __m128 vx = _mm_set1_ps(o.x), vy = _mm_set1_ps(o.y), vr2 = _mm_set1_ps(r * r), zero = _mm_setzero_ps();
+    const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)), vexcl = _mm_set1_epi32(static_cast<int>(exclude));
+    const __m128i izero = _mm_setzero_si128();
+#endif
+    for (size_t cy = y0; cy <= y1; ++cy)
+        for (size_t cx = x0; cx <= x1; ++cx) {
+            size_t cell = cy * cols + cx;
+            for (uint32_t k = cellStart_[cell], n = cellStart_[cell + 1]; k < n; k += kBlock) {
+                const Block& b = blocks_[k >> 2];
+#if defined(__SSE2__)
+                // Distance from the centre to each box, per axis: 0 inside its span.
+                __m128 ex = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(b.coord + kMinX), vx),
+                                                  _mm_sub_ps(vx, _mm_load_ps(b.coord + kMaxX))),
+                                       zero);
+                __m128 ey = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(b.coord + kMinY), vy),
+                                                  _mm_sub_ps(vy, _mm_load_ps(b.coord + kMaxY))),
+                                       zero);
+                __m128 near = _mm_cmple_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), vr2);
+                __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
+                __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.bits));
+                __m128i unseen = _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);
+                __m128i kept = _mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero);
+                int lanes = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(unseen), _mm_and_ps(near, _mm_castsi128_ps(kept))));
+                for (unsigned m = static_cast<unsigned>(lanes); m; m &= m - 1) consider(b.bits[std::countr_zero(m)]);
+#else
+                for (uint32_t l = 0; l < 4; ++l) {
+                    float ex = std::max(std::max(b.coord[kMinX + l] - o.x, o.x - b.coord[kMaxX + l]), 0.0f);
+                    float ey = std::max(std::max(b.coord[kMinY + l] - o.y, o.y - b.coord[kMaxY + l]), 0.0f);
+                    if (ex * ex + ey * ey <= r * r && (b.layerBit[l] & mask) && !(b.bits[l] & exclude))
+                        consider(b.bits[l]);
+                }
+#endif
+            }
+        }
+    if (bestBits == ~uint32_t{0}) return false;
+    // The nearest point of the winner, and the way out of it.
+    const Proxy& p = proxies_[bestBits >> 2];
+    best.proxy = bestBits >> 2;
+    best.distance = 0;
+    Vec2 q = p.circle ? p.geom.center : Vec2{std::clamp(o.x, p.geom.min.x, p.geom.max.x),
+                                             std::clamp(o.y, p.geom.min.y, p.geom.max.y)};
+    Vec2 away = o - q;
+    float len = away.Length();
+    float inside = p.circle ? p.geom.radius : 0;
+    if (len <= inside) {
+        best.point = o;
+        best.normal = {};
+    } else {
+        best.normal = away / len;
+        best.point = q + best.normal * inside;
+    }
+    return true;
+}
+
 RaycastHit2D PhysicsScene2D::ToHit(const Candidate& c) const {
     RaycastHit2D h;
     h.point = c.point;
@@ -629,8 +792,17 @@ RaycastHit2D PhysicsScene2D::ToHit(const Candidate& c) const {
 
 RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask) {
     Refresh();
-    Cast c;
     Candidate best;
+    // Along an axis exactly when one component is zero and the other is not (read as bits: no
+    // unpredictable branches on which one).
+    const uint32_t bx = std::bit_cast<uint32_t>(direction.x) << 1, by = std::bit_cast<uint32_t>(direction.y) << 1;
+    if (((bx == 0) != (by == 0)) & (distance >= 0) & (distance <= cell_) & std::isfinite(origin.x + origin.y)) {
+        if (cols_ == 0 || layerMask == 0) return {};
+        const int axis = bx == 0;
+        const float sign = std::copysign(1.0f, axis ? direction.y : direction.x);
+        return ShortAxisRay(origin, axis, sign, distance, layerMask, best) ? ToHit(best) : RaycastHit2D{};
+    }
+    Cast c;
     if (!MakeCast(origin, 0, direction, distance, layerMask, c) || !FirstHit(c, best)) return {};
     return ToHit(best);
 }
@@ -638,6 +810,15 @@ RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance
 RaycastHit2D PhysicsScene2D::CircleCast(Vec2 origin, float radius, Vec2 direction, float distance,
                                         LayerMaskBits layerMask) {
     Refresh();
+    if ((distance == 0 || (direction.x == 0 && direction.y == 0)) && radius > 0 &&
+        std::isfinite(origin.x + origin.y + radius + direction.x + direction.y)) {
+        Candidate best;
+        if (cols_ == 0 || layerMask == 0 || !Overlap(origin, radius, layerMask, best)) return {};
+        // An overlap has no direction of travel; a centre inside the collider gets the reverse of the
+        // direction given, as a ray would.
+        if (best.normal == Vec2{}) best.normal = -direction.Normalized();
+        return ToHit(best);
+    }
     Cast c;
     Candidate best;
     if (!MakeCast(origin, radius, direction, distance, layerMask, c) || !FirstHit(c, best)) return {};

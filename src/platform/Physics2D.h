@@ -140,6 +140,8 @@ private:
     template <class Test>
     bool FirstHitWith(const Cast& c, Candidate& best, Test&& test) const;
     bool FirstHit(const Cast& c, Candidate& best) const;
+    bool ShortAxisRay(Vec2 origin, int axis, float sign, float length, LayerMaskBits mask, Candidate& best) const;
+    bool Overlap(Vec2 origin, float radius, LayerMaskBits mask, Candidate& best) const;
     void AllHits(const Cast& c);  // fills scratch_, sorted
     RaycastHit2D ToHit(const Candidate& c) const;
     void RaiseTriggerContacts();
@@ -154,9 +156,11 @@ private:
     float colsF_ = 0, rowsF_ = 0;  // cols_ and rows_ as floats, for tests before any conversion
     int cols_ = 0, rows_ = 0;
     std::vector<uint32_t> cellStart_;
-    // Entries kept four to a block, field by field, so that one ray tests four at once.
+    // Entries kept four to a block, field by field, so that one ray tests four at once:
+    // coord holds min x, min y, max x, max y, four of each.
+    static constexpr int kMinX = 0, kMinY = 4, kMaxX = 8, kMaxY = 12;
     struct alignas(16) Block {
-        float minX[4], minY[4], maxX[4], maxY[4];
+        float coord[16];
         LayerMaskBits layerBit[4];
         uint32_t bits[4];
     };
@@ -164,15 +168,15 @@ private:
     Entry At(uint32_t k) const {
         const Block& b = blocks_[k >> 2];
         uint32_t l = k & 3;
-        return {b.minX[l], b.minY[l], b.maxX[l], b.maxY[l], b.layerBit[l], b.bits[l]};
+        return {b.coord[kMinX + l], b.coord[kMinY + l], b.coord[kMaxX + l], b.coord[kMaxY + l], b.layerBit[l], b.bits[l]};
     }
     void Put(uint32_t k, const Entry& e) {
         Block& b = blocks_[k >> 2];
         uint32_t l = k & 3;
-        b.minX[l] = e.minX;
-        b.minY[l] = e.minY;
-        b.maxX[l] = e.maxX;
-        b.maxY[l] = e.maxY;
+        b.coord[kMinX + l] = e.minX;
+        b.coord[kMinY + l] = e.minY;
+        b.coord[kMaxX + l] = e.maxX;
+        b.coord[kMaxY + l] = e.maxY;
         b.layerBit[l] = e.layerBit;
         b.bits[l] = e.bits;
     }
