@@ -20,6 +20,8 @@ constexpr double kMaxCells = 1 << 15;
 constexpr int kPadCells = 2;
 constexpr float kFlatSlab = 1e30f;
 constexpr uint32_t kBlock = 4;
+// An empty lane in the per-lane nearest; above every entry's bits read as a signed number.
+constexpr int32_t kNoLane = 0x7fffffff;
 // Padding in a cell: on no layer, never a circle, and no proxy's index.
 constexpr uint32_t kBlankBits = ~uint32_t{0} << 2;
 
@@ -200,6 +202,7 @@ void PhysicsScene2D::Rebuild() {
     if (!(lo.x <= hi.x)) {
         cols_ = rows_ = 0;
         colsF_ = rowsF_ = 0;
+        cellsF_[0] = cellsF_[1] = 0;
         cellStart_.assign(1, 0);
         return;
     }
@@ -218,8 +221,13 @@ void PhysicsScene2D::Rebuild() {
     rows_ = static_cast<int>(rows);
     colsF_ = static_cast<float>(cols_);
     rowsF_ = static_cast<float>(rows_);
+    cellsF_[0] = colsF_;
+    cellsF_[1] = rowsF_;
+    stride_[1] = static_cast<size_t>(cols_);
     originX_ = lo.x - static_cast<float>(kPadCells) * cell;
     originY_ = lo.y - static_cast<float>(kPadCells) * cell;
+    start_[0] = originX_;
+    start_[1] = originY_;
 
     size_t cellCount = static_cast<size_t>(cols_) * static_cast<size_t>(rows_);
     cellStart_.assign(cellCount + 1, 0);
@@ -249,9 +257,11 @@ void PhysicsScene2D::Rebuild() {
     }
     blocks_.assign(cellStart_[cellCount] / kBlock, blank);
     fill_.assign(cellStart_.begin(), cellStart_.end() - 1);
+    hasCircles_ = false;
     for (uint32_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
         if (!p.inGrid) continue;
+        hasCircles_ = hasCircles_ || p.circle;
         uint32_t bits = i << 2 | (p.circle ? kCircleBit : 0) | (p.trigger ? kTriggerBit : 0);
         Entry e{p.geom.min.x, p.geom.min.y, p.geom.max.x, p.geom.max.y, p.layerBit, bits};
         for (int cy = p.cy0; cy <= p.cy1; ++cy)
@@ -621,11 +631,16 @@ void PhysicsScene2D::AllHits(const Cast& c) {
 
 // Movers and bullets cast rays along the axes, no longer than a cell: these need one or two cells
 // and a test per block of four with no branch on the outcome. u is the ray's axis, v the other.
-bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, LayerMaskBits mask,
-                                  Candidate& best) const {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, LayerMaskBits mask,
+                                         Candidate& best) const {
     // Indexed by axis rather than chosen by branches: the axis of a random ray is unpredictable.
-    const float oc[2] = {o.x, o.y}, start[2] = {originX_, originY_}, cells[2] = {colsF_, rowsF_};
-    const size_t stride[2] = {1, static_cast<size_t>(cols_)};
+    const float oc[2] = {o.x, o.y};
+    const float* start = start_;
+    const float* cells = cellsF_;
+    const size_t* stride = stride_;
     const int other = 1 - axis;
     const float u = oc[axis], v = oc[other];
     float fu0 = (u - start[axis]) * invCell_, fu1 = (u + sign * length - start[axis]) * invCell_;
@@ -658,6 +673,10 @@ bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, La
     const __m128 zero = _mm_setzero_ps();
     const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)), vexcl = _mm_set1_epi32(static_cast<int>(exclude));
     const __m128i izero = _mm_setzero_si128();
+    const __m128i vcircle = _mm_set1_epi32(static_cast<int>(kCircleBit)), vnone = _mm_set1_epi32(kNoLane);
+    const __m128 vinf = _mm_set1_ps(kInfiniteDistance);
+    __m128 laneT = vinf;
+    __m128i laneId = vnone;
 #endif
     for (size_t cu = cu0; cu <= cu1; ++cu) {
         size_t cell = vCell + cu * uStride;
@@ -672,17 +691,30 @@ bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, La
             __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
             __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.bits));
             __m128i unseen = _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);
-            __m128i kept = _mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero);
-            __m128 ok = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(tIn, tOut), across), _mm_castsi128_ps(kept));
-            int lanes = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(unseen), ok));
-            if (lanes) {
-                alignas(16) float t[4];
-                _mm_store_ps(t, tIn);
-                for (unsigned m = static_cast<unsigned>(lanes); m; m &= m - 1) {
-                    int l = std::countr_zero(m);
-                    consider(b.bits[l], t[l]);
+            __m128 ok = _mm_andnot_ps(_mm_castsi128_ps(unseen), _mm_and_ps(_mm_cmple_ps(tIn, tOut), across));
+            if (exclude) ok = _mm_and_ps(ok, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero)));
+            if (hasCircles_) {
+                // Circles met by their bounds get the exact test; they are few, so this rarely runs.
+                __m128 round = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, vcircle), vcircle));
+                if (int lanes = _mm_movemask_ps(_mm_and_ps(ok, round))) {
+                    alignas(16) float t[4];
+                    _mm_store_ps(t, tIn);
+                    for (unsigned m = static_cast<unsigned>(lanes); m; m &= m - 1) {
+                        int l = std::countr_zero(m);
+                        consider(b.bits[l], t[l]);
+                    }
+                    ok = _mm_andnot_ps(round, ok);
                 }
             }
+            // Boxes: the nearest per lane, kept with selects (hit or miss is a coin toss on random rays).
+            __m128i okBits = _mm_castps_si128(ok);
+            __m128 t = _mm_or_ps(_mm_and_ps(ok, tIn), _mm_andnot_ps(ok, vinf));
+            __m128i id = _mm_or_si128(_mm_and_si128(okBits, bits), _mm_andnot_si128(okBits, vnone));
+            __m128 less = _mm_or_ps(_mm_cmplt_ps(t, laneT),
+                                    _mm_and_ps(_mm_cmpeq_ps(t, laneT), _mm_castsi128_ps(_mm_cmplt_epi32(id, laneId))));
+            __m128i lessBits = _mm_castps_si128(less);
+            laneT = _mm_or_ps(_mm_and_ps(less, t), _mm_andnot_ps(less, laneT));
+            laneId = _mm_or_si128(_mm_and_si128(lessBits, id), _mm_andnot_si128(lessBits, laneId));
 #else
             for (uint32_t l = 0; l < 4; ++l) {
                 float tA = (b.coord[uMin + l] - u) * sign, tB = (b.coord[uMax + l] - u) * sign;
@@ -694,6 +726,26 @@ bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, La
 #endif
         }
     }
+#if defined(__SSE2__)
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(laneId, vnone)) != 0xffff) {
+        // The nearest of the four lanes, in two swaps.
+        auto fold = [&](__m128 t, __m128i id) {
+            __m128 less = _mm_or_ps(_mm_cmplt_ps(t, laneT),
+                                    _mm_and_ps(_mm_cmpeq_ps(t, laneT), _mm_castsi128_ps(_mm_cmplt_epi32(id, laneId))));
+            __m128i lessBits = _mm_castps_si128(less);
+            laneT = _mm_or_ps(_mm_and_ps(less, t), _mm_andnot_ps(less, laneT));
+            laneId = _mm_or_si128(_mm_and_si128(lessBits, id), _mm_andnot_si128(lessBits, laneId));
+        };
+        fold(_mm_shuffle_ps(laneT, laneT, _MM_SHUFFLE(1, 0, 3, 2)), _mm_shuffle_epi32(laneId, _MM_SHUFFLE(1, 0, 3, 2)));
+        fold(_mm_shuffle_ps(laneT, laneT, _MM_SHUFFLE(2, 3, 0, 1)), _mm_shuffle_epi32(laneId, _MM_SHUFFLE(2, 3, 0, 1)));
+        float t = _mm_cvtss_f32(laneT);
+        uint32_t id = static_cast<uint32_t>(_mm_cvtsi128_si32(laneId));
+        if (t < bestT || (t == bestT && id < bestBits)) {
+            bestT = t;
+            bestBits = id;
+        }
+    }
+#endif
     if (bestT == kInfiniteDistance) return false;
     best.proxy = bestBits >> 2;
     best.distance = bestT;
@@ -730,6 +782,8 @@ bool PhysicsScene2D::Overlap(Vec2 o, float r, LayerMaskBits mask, Candidate& bes
     const __m128 vx = _mm_set1_ps(o.x), vy = _mm_set1_ps(o.y), vr2 = _mm_set1_ps(r * r), zero = _mm_setzero_ps();
     const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)), vexcl = _mm_set1_epi32(static_cast<int>(exclude));
     const __m128i izero = _mm_setzero_si128();
+    const __m128i vcircle = _mm_set1_epi32(static_cast<int>(kCircleBit)), vnone = _mm_set1_epi32(kNoLane);
+    __m128i laneId = vnone;
 #endif
     for (size_t cy = y0; cy <= y1; ++cy)
         for (size_t cx = x0; cx <= x1; ++cx) {
@@ -748,9 +802,20 @@ bool PhysicsScene2D::Overlap(Vec2 o, float r, LayerMaskBits mask, Candidate& bes
                 __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
                 __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.bits));
                 __m128i unseen = _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);
-                __m128i kept = _mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero);
-                int lanes = _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(unseen), _mm_and_ps(near, _mm_castsi128_ps(kept))));
-                for (unsigned m = static_cast<unsigned>(lanes); m; m &= m - 1) consider(b.bits[std::countr_zero(m)]);
+                __m128i ok = _mm_andnot_si128(unseen, _mm_castps_si128(near));
+                if (exclude) ok = _mm_and_si128(ok, _mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero));
+                if (hasCircles_) {
+                    __m128i round = _mm_cmpeq_epi32(_mm_and_si128(bits, vcircle), vcircle);
+                    if (int lanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(ok, round)))) {
+                        for (unsigned m = static_cast<unsigned>(lanes); m; m &= m - 1)
+                            consider(b.bits[std::countr_zero(m)]);
+                        ok = _mm_andnot_si128(round, ok);
+                    }
+                }
+                // The earliest collider per lane, kept with selects.
+                __m128i id = _mm_or_si128(_mm_and_si128(ok, bits), _mm_andnot_si128(ok, vnone));
+                __m128i less = _mm_cmplt_epi32(id, laneId);
+                laneId = _mm_or_si128(_mm_and_si128(less, id), _mm_andnot_si128(less, laneId));
 #else
                 for (uint32_t l = 0; l < 4; ++l) {
                     float ex = std::max(std::max(b.coord[kMinX + l] - o.x, o.x - b.coord[kMaxX + l]), 0.0f);
@@ -761,6 +826,12 @@ bool PhysicsScene2D::Overlap(Vec2 o, float r, LayerMaskBits mask, Candidate& bes
 #endif
             }
         }
+#if defined(__SSE2__)
+    alignas(16) int32_t ids[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ids), laneId);
+    for (int32_t id : ids)
+        if (id != kNoLane) bestBits = std::min(bestBits, static_cast<uint32_t>(id));
+#endif
     if (bestBits == ~uint32_t{0}) return false;
     // The nearest point of the winner, and the way out of it.
     const Proxy& p = proxies_[bestBits >> 2];
@@ -799,7 +870,8 @@ RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance
     if (((bx == 0) != (by == 0)) & (distance >= 0) & (distance <= cell_) & std::isfinite(origin.x + origin.y)) {
         if (cols_ == 0 || layerMask == 0) return {};
         const int axis = bx == 0;
-        const float sign = std::copysign(1.0f, axis ? direction.y : direction.x);
+        const float comp[2] = {direction.x, direction.y};
+        const float sign = std::copysign(1.0f, comp[axis]);
         return ShortAxisRay(origin, axis, sign, distance, layerMask, best) ? ToHit(best) : RaycastHit2D{};
     }
     Cast c;

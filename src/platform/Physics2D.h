@@ -154,6 +154,10 @@ private:
     // Uniform grid over the colliders' bounds; cells stored back to back (cellStart_ has one more).
     float originX_ = 0, originY_ = 0, cell_ = 1, invCell_ = 1;
     float colsF_ = 0, rowsF_ = 0;  // cols_ and rows_ as floats, for tests before any conversion
+    // The same by axis (0: x, 1: y), so that a ray along either axis takes one path.
+    float start_[2] = {0, 0}, cellsF_[2] = {0, 0};
+    size_t stride_[2] = {1, 0};
+    bool hasCircles_ = false;
     int cols_ = 0, rows_ = 0;
     std::vector<uint32_t> cellStart_;
     // Entries kept four to a block, field by field, so that one ray tests four at once:
