@@ -76,6 +76,12 @@ TEST_F(Physics2DTest, CastsReportPointDistanceAndNormal) {
         {"point inside box", {0.5f, 0.5f}, 0, {1, 0}, 0, "box", 0, {0.5f, 0.5f}, {-1, 0}},
         {"point in the gap", {2.5f, 0}, 0, {1, 0}, 0, "", 0, {}, {}},
         {"zero direction is a point", {0.5f, 0.5f}, 0, {0, 0}, 5, "box", 0, {0.5f, 0.5f}, {0, 0}},
+        {"short ray to box", {-1.2f, 0.5f}, 0, {1, 0}, 0.5f, "box", 0.2f, {-1, 0.5f}, {-1, 0}},
+        {"short ray stopping short", {-1.2f, 0.5f}, 0, {1, 0}, 0.1f, "", 0, {}, {}},
+        {"short ray down onto box", {0.3f, 1.05f}, 0, {0, -1}, 0.1f, "box", 0.05f, {0.3f, 1}, {0, 1}},
+        {"short ray to ball", {3.5f, 0}, 0, {1, 0}, 0.6f, "ball", 0.5f, {4, 0}, {-1, 0}},
+        {"short ray inside ball", {5.2f, 0.1f}, 0, {0, -1}, 0.3f, "ball", 0, {5.2f, 0.1f}, {0, 1}},
+        {"short ray past ball's bounds only", {3.95f, 0.9f}, 0, {1, 0}, 0.3f, "", 0, {}, {}},
         {"circle to box side", {-3, 0}, 0.5f, {1, 0}, 10, "box", 1.5f, {-1, 0}, {-1, 0}},
         {"circle to box corner", {-3, 1.3f}, 0.5f, {1, 0}, 10, "box", 1.6f, {-1, 1}, {-0.8f, 0.6f}},
         {"circle passing above", {-3, 1.6f}, 0.5f, {1, 0}, 20, "", 0, {}, {}},
@@ -133,8 +139,10 @@ TEST_F(Physics2DTest, MaskEnabledFlagAndTriggersDecideWhatIsSeen) {
     nearBox->isTrigger = true;
     scene.SyncTransforms();
     EXPECT_EQ(scene.Raycast({0, 0}, {1, 0}, 10).object()->name, "near");
+    EXPECT_TRUE(scene.Raycast({1.4f, 0}, {1, 0}, 0.5f));
     scene.queriesHitTriggers = false;
     EXPECT_EQ(scene.Raycast({0, 0}, {1, 0}, 10).object()->name, "far");
+    EXPECT_FALSE(scene.Raycast({1.4f, 0}, {1, 0}, 0.5f));
     EXPECT_FALSE(scene.CircleCast({2, 0}, 0.2f, {0, 0}, 0));
 }
 
@@ -326,6 +334,16 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
         Box("b" + std::to_string(i), p, s);
         boxes.push_back({p - s * 0.5f, p + s * 0.5f});
     }
+    struct C {
+        Vec2 c;
+        float r;
+    };
+    std::vector<C> circles;
+    for (int i = 0; i < 60; ++i) {
+        C c{{ux(rng), uy(rng)}, us(rng) * 0.5f};
+        Circle("c" + std::to_string(i), c.c, c.r);
+        circles.push_back(c);
+    }
     int hits = 0;
     for (int i = 0; i < 3000; ++i) {
         Vec2 o{ux(rng) * 1.2f, uy(rng) * 1.5f};
@@ -350,11 +368,21 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
             }
             if (ok) best = std::min(best, t0);
         }
+        for (const C& c : circles) {
+            Vec2 m = o - c.c;
+            float cq = m.SqrLength() - c.r * c.r, b = Vec2::Dot(m, d);
+            if (cq <= 0) {
+                best = 0;
+            } else if (b <= 0 && b * b - cq >= 0) {
+                float t = -b - std::sqrt(b * b - cq);
+                if (t <= len) best = std::min(best, t);
+            }
+        }
         RaycastHit2D h = scene.Raycast(o, d, len);
         ASSERT_EQ(static_cast<bool>(h), best < kInfiniteDistance) << "ray " << i;
         if (h) {
             ++hits;
-            EXPECT_NEAR(h.distance, best, 1e-3f) << "ray " << i;
+            EXPECT_NEAR(h.distance, best, 1e-3f) << "ray " << i << " length " << len;
         }
     }
     EXPECT_GT(hits, 500);
