@@ -16,6 +16,7 @@
 #include <box2d/box2d.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -310,14 +311,21 @@ void BM_Box2D_MotorMove(benchmark::State& s) {
     RunMotor(s, [](const Query& q) { return F().box2d.Ray(q); });
 }
 
-BENCHMARK(BM_Ours_ShortRay);
-BENCHMARK(BM_Box2D_ShortRay);
-BENCHMARK(BM_Ours_BulletRay);
-BENCHMARK(BM_Box2D_BulletRay);
-BENCHMARK(BM_Ours_Overlap);
-BENCHMARK(BM_Box2D_Overlap);
-BENCHMARK(BM_Ours_MotorMove);
-BENCHMARK(BM_Box2D_MotorMove);
+// The machine is shared: each figure is the best of five runs, for both sides alike, and the
+// allocation count the worst.
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+#define PHYSICS_BENCHMARK(fn) \
+    BENCHMARK(fn)->Repetitions(5)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max)->DisplayAggregatesOnly()
+
+PHYSICS_BENCHMARK(BM_Ours_ShortRay);
+PHYSICS_BENCHMARK(BM_Box2D_ShortRay);
+PHYSICS_BENCHMARK(BM_Ours_BulletRay);
+PHYSICS_BENCHMARK(BM_Box2D_BulletRay);
+PHYSICS_BENCHMARK(BM_Ours_Overlap);
+PHYSICS_BENCHMARK(BM_Box2D_Overlap);
+PHYSICS_BENCHMARK(BM_Ours_MotorMove);
+PHYSICS_BENCHMARK(BM_Box2D_MotorMove);
 
 // ---- agreement --------------------------------------------------------------------------------
 
@@ -389,9 +397,18 @@ public:
     std::map<std::string, double> ns, allocs;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-            auto it = r.counters.find("allocs_per_query");
-            if (it != r.counters.end()) allocs[r.benchmark_name()] = it->second.value;
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type != Run::RT_Aggregate) {
+                // A run without repetitions (--benchmark_repetitions=1) stands for itself.
+                if (!ns.count(name)) ns[name] = r.GetAdjustedRealTime();
+                auto it = r.counters.find("allocs_per_query");
+                if (it != r.counters.end()) allocs[name] = std::max(allocs[name], it->second.value);
+            } else if (r.aggregate_name == "min") {
+                ns[name] = r.GetAdjustedRealTime();
+            } else if (r.aggregate_name == "max") {
+                auto it = r.counters.find("allocs_per_query");
+                if (it != r.counters.end()) allocs[name] = it->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
