@@ -59,10 +59,18 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
     ++gAllocations;
     return std::malloc(n ? n : 1);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -86,11 +94,13 @@ constexpr dm::LayerMaskBits kMask = (1u << kObstacleLayer) | (1u << kCharacterLa
 // The street: x along it over 60 m, y across it over 7 m.
 std::vector<BoxSpec> MakeStreet() {
     std::mt19937 rng(20261222);
-    std::uniform_real_distribution<float> ux(0, 60), uy(-3.5f, 3.5f), ow(0.4f, 2.0f), oh(0.3f, 1.2f), cw(0.4f, 0.6f),
-        ch(0.8f, 1.0f);
+    std::uniform_real_distribution<float> ux(0, 60), uy(-3.5f, 3.5f), ow(0.4f, 2.0f), oh(0.3f, 1.2f),
+        cw(0.4f, 0.6f), ch(0.8f, 1.0f);
     std::vector<BoxSpec> boxes;
-    for (int i = 0; i < 120; ++i) boxes.push_back({{ux(rng), uy(rng)}, {ow(rng) / 2, oh(rng) / 2}, false});
-    for (int i = 0; i < 180; ++i) boxes.push_back({{ux(rng), uy(rng)}, {cw(rng) / 2, ch(rng) / 2}, true});
+    for (int i = 0; i < 120; ++i)
+        boxes.push_back({{ux(rng), uy(rng)}, {ow(rng) / 2, oh(rng) / 2}, false});
+    for (int i = 0; i < 180; ++i)
+        boxes.push_back({{ux(rng), uy(rng)}, {cw(rng) / 2, ch(rng) / 2}, true});
     return boxes;
 }
 
@@ -140,7 +150,8 @@ std::vector<Vec2> MakeOverlapPoints() {
     std::mt19937 rng(77);
     std::uniform_real_distribution<float> ux(-1, 61), uy(-4, 4);
     std::vector<Vec2> p(kQueryCount);
-    for (Vec2& v : p) v = {ux(rng), uy(rng)};
+    for (Vec2& v : p)
+        v = {ux(rng), uy(rng)};
     return p;
 }
 
@@ -152,7 +163,8 @@ struct Ours {
     explicit Ours(const std::vector<BoxSpec>& boxes) {
         int i = 0;
         for (const BoxSpec& b : boxes) {
-            dm::SceneObject* o = world.CreateObject((b.character ? "zombie" : "obstacle") + std::to_string(i++));
+            dm::SceneObject* o =
+                world.CreateObject((b.character ? "zombie" : "obstacle") + std::to_string(i++));
             o->localPosition = b.center;
             o->layer = b.character ? kCharacterLayer : kObstacleLayer;
             o->tag = b.character ? "Enemy" : "Untagged";
@@ -201,7 +213,8 @@ struct Box2D {
             shape.SetAsBox(b.half.x, b.half.y);
             b2FixtureDef fd;
             fd.shape = &shape;
-            fd.filter.categoryBits = static_cast<uint16>(1u << (b.character ? kCharacterLayer : kObstacleLayer));
+            fd.filter.categoryBits =
+                static_cast<uint16>(1u << (b.character ? kCharacterLayer : kObstacleLayer));
             body->CreateFixture(&fd);
         }
         world.Step(1.0f / 60, 1, 1);
@@ -313,10 +326,18 @@ void BM_Box2D_MotorMove(benchmark::State& s) {
 
 // The machine is shared: each figure is the best of five runs, for both sides alike, and the
 // allocation count the worst.
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-double Max(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
-#define PHYSICS_BENCHMARK(fn) \
-    BENCHMARK(fn)->Repetitions(5)->ComputeStatistics("min", Min)->ComputeStatistics("max", Max)->DisplayAggregatesOnly()
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+double Max(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+#define PHYSICS_BENCHMARK(fn)           \
+    BENCHMARK(fn)                       \
+        ->Repetitions(5)                \
+        ->ComputeStatistics("min", Min) \
+        ->ComputeStatistics("max", Max) \
+        ->DisplayAggregatesOnly()
 
 PHYSICS_BENCHMARK(BM_Ours_ShortRay);
 PHYSICS_BENCHMARK(BM_Box2D_ShortRay);
@@ -367,7 +388,8 @@ Agreement Compare(const std::vector<Query>& rays) {
     Agreement a;
     for (const Query& q : rays) {
         bool inside = false;
-        for (const BoxSpec& b : f.boxes) inside = inside || Inside(b, q.origin, 0);
+        for (const BoxSpec& b : f.boxes)
+            inside = inside || Inside(b, q.origin, 0);
         if (inside) {
             ++a.startInside;
             continue;
@@ -433,9 +455,11 @@ void PrintSummary(const Collecting& rep) {
         if (io == rep.ns.end() || ib == rep.ns.end()) continue;
         double ratio = ib->second / io->second;
         char goal[32] = "-";
-        if (r.goal > 0) std::snprintf(goal, sizeof goal, ">=%gx %s", r.goal, ratio >= r.goal ? "ok" : "MISSED");
-        std::printf("%-24s %10.1f %10.1f %7.1fx %8s %14.3g %14.3g\n", r.label, io->second, ib->second, ratio, goal,
-                    rep.allocs.count(o) ? rep.allocs.at(o) : -1.0, rep.allocs.count(b) ? rep.allocs.at(b) : -1.0);
+        if (r.goal > 0)
+            std::snprintf(goal, sizeof goal, ">=%gx %s", r.goal, ratio >= r.goal ? "ok" : "MISSED");
+        std::printf("%-24s %10.1f %10.1f %7.1fx %8s %14.3g %14.3g\n", r.label, io->second, ib->second, ratio,
+                    goal, rep.allocs.count(o) ? rep.allocs.at(o) : -1.0,
+                    rep.allocs.count(b) ? rep.allocs.at(b) : -1.0);
     }
     const struct {
         const char* label;
@@ -444,15 +468,16 @@ void PrintSummary(const Collecting& rep) {
     std::printf("\nfirst hits against Box2D, rays starting outside every box (tolerance 1e-4 m):\n");
     for (const auto& s : sets) {
         Agreement a = Compare(*s.rays);
-        std::printf("  %-12s compared %d (hits %d), left out %d starting inside, disagree %d, grazes within "
-                    "tolerance %d\n",
-                    s.label, a.compared, a.hits, a.startInside, a.disagree, a.withinTolerance);
+        std::printf(
+            "  %-12s compared %d (hits %d), left out %d starting inside, disagree %d, grazes within "
+            "tolerance %d\n",
+            s.label, a.compared, a.hits, a.startInside, a.disagree, a.withinTolerance);
     }
     int overlapDiff = 0;
     for (Vec2 p : F().overlapPoints)
         overlapDiff += static_cast<bool>(F().ours.Overlap(p)) != (F().box2d.Overlap(p) != nullptr);
-    std::printf("  circle overlaps found by one side only: %d of %zu (Box2D pads polygons by %g m)\n", overlapDiff,
-                F().overlapPoints.size(), static_cast<double>(b2_polygonRadius));
+    std::printf("  circle overlaps found by one side only: %d of %zu (Box2D pads polygons by %g m)\n",
+                overlapDiff, F().overlapPoints.size(), static_cast<double>(b2_polygonRadius));
     std::printf("street: %zu boxes; Box2D %d.%d.%d\n", F().boxes.size(), b2_version.major, b2_version.minor,
                 b2_version.revision);
 }
@@ -462,11 +487,13 @@ int RunForCallgrind(const std::string& spec, long count) {
     bool box2d = spec.find(",box2d") != std::string::npos;
     std::string kind = spec.substr(0, spec.find(','));
     Fixture& f = F();
-    const std::vector<Query>* rays = kind == "short" ? &f.shortRays : kind == "bullet" ? &f.bulletRays
-                                                      : kind == "motor"                ? &f.motorRays
-                                                                                       : nullptr;
+    const std::vector<Query>* rays = kind == "short"    ? &f.shortRays
+                                     : kind == "bullet" ? &f.bulletRays
+                                     : kind == "motor"  ? &f.motorRays
+                                                        : nullptr;
     if (!rays && kind != "overlap") {
-        std::fprintf(stderr, "physics_bench: unknown --callgrind kind \"%s\" (short, bullet, overlap, motor)\n",
+        std::fprintf(stderr,
+                     "physics_bench: unknown --callgrind kind \"%s\" (short, bullet, overlap, motor)\n",
                      kind.c_str());
         return 2;
     }
@@ -482,7 +509,8 @@ int RunForCallgrind(const std::string& spec, long count) {
                 sink += box2d ? f.box2d.Overlap(f.overlapPoints[k]) != nullptr
                               : f.ours.Overlap(f.overlapPoints[k]).distance == 0;
             else
-                sink += box2d ? f.box2d.Ray((*rays)[k]).fixture != nullptr : f.ours.Ray((*rays)[k]).distance > 0;
+                sink +=
+                    box2d ? f.box2d.Ray((*rays)[k]).fixture != nullptr : f.ours.Ray((*rays)[k]).distance > 0;
             if (++k == size) k = 0;
         }
         if (pass == 1) CALLGRIND_TOGGLE_COLLECT;
@@ -506,7 +534,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             queries = std::strtol(a.c_str() + 10, &end, 10);
             if (*end != '\0' || queries <= 0 || queries > 1000000000L) {
-                std::fprintf(stderr, "physics_bench: --queries wants a whole number from 1 to 1e9, got \"%s\"\n",
+                std::fprintf(stderr,
+                             "physics_bench: --queries wants a whole number from 1 to 1e9, got \"%s\"\n",
                              a.c_str() + 10);
                 return 2;
             }

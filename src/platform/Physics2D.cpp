@@ -18,6 +18,7 @@ constexpr uint32_t kCircleBit = 2;
 constexpr double kMaxCells = 1 << 15;
 // Empty cells kept around the colliders so that movers stay inside the grid for a while.
 constexpr int kPadCells = 2;
+// Stands in for 1 / 0 in slab tests, finite so that 0 times it stays 0.
 constexpr float kFlatSlab = 1e30f;
 constexpr uint32_t kBlock = 4;
 // An empty lane in the per-lane nearest; above every entry's bits read as a signed number.
@@ -25,9 +26,15 @@ constexpr int32_t kNoLane = 0x7fffffff;
 // Padding in a cell: on no layer, never a circle, and no proxy's index.
 constexpr uint32_t kBlankBits = ~uint32_t{0} << 2;
 
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-bool Finite(const ColliderGeometry2D& g) { return Finite(g.min) && Finite(g.max) && Finite(g.center); }
-LayerMaskBits LayerBit(int layer) { return layer >= 0 && layer < Layers::kCount ? LayerMaskBits{1} << layer : 0; }
+bool Finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+bool Finite(const ColliderGeometry2D& g) {
+    return Finite(g.min) && Finite(g.max) && Finite(g.center);
+}
+LayerMaskBits LayerBit(int layer) {
+    return layer >= 0 && layer < Layers::kCount ? LayerMaskBits{1} << layer : 0;
+}
 
 bool Overlaps(const ColliderGeometry2D& a, bool aCircle, const ColliderGeometry2D& b, bool bCircle) {
     if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y) return false;
@@ -38,7 +45,8 @@ bool Overlaps(const ColliderGeometry2D& a, bool aCircle, const ColliderGeometry2
     }
     const ColliderGeometry2D& box = aCircle ? b : a;
     const ColliderGeometry2D& circle = aCircle ? a : b;
-    Vec2 q{std::clamp(circle.center.x, box.min.x, box.max.x), std::clamp(circle.center.y, box.min.y, box.max.y)};
+    Vec2 q{std::clamp(circle.center.x, box.min.x, box.max.x),
+           std::clamp(circle.center.y, box.min.y, box.max.y)};
     return (circle.center - q).SqrLength() <= circle.radius * circle.radius;
 }
 
@@ -59,8 +67,8 @@ bool RayCircle(Vec2 o, Vec2 d, float length, Vec2 c, float r, float& t) {
 }
 
 // Ray from o along unit d against an upright box that does not contain o. axis is the slab entered.
-inline bool RaySlabs(Vec2 o, Vec2 d, Vec2 inv, float length, float minX, float minY, float maxX, float maxY, float& t,
-              int& axis) {
+inline bool RaySlabs(Vec2 o, Vec2 d, Vec2 inv, float length, float minX, float minY, float maxX, float maxY,
+                     float& t, int& axis) {
     float tmin = 0, tmax = length;
     axis = -1;
     if (d.x != 0) {
@@ -97,12 +105,18 @@ Vec2 SlabNormal(int axis, Vec2 d) {
     return -d;
 }
 
-bool LessPair(const std::pair<uint64_t, uint64_t>& a, const std::pair<uint64_t, uint64_t>& b) { return a < b; }
-uint64_t Key(Handle h) { return uint64_t{h.index} << 32 | h.generation; }
+bool LessPair(const std::pair<uint64_t, uint64_t>& a, const std::pair<uint64_t, uint64_t>& b) {
+    return a < b;
+}
+uint64_t Key(Handle h) {
+    return uint64_t{h.index} << 32 | h.generation;
+}
 
 }  // namespace
 
-PhysicsScene2D::PhysicsScene2D(World& world) : world_(world) { world_.AddHook(this); }
+PhysicsScene2D::PhysicsScene2D(World& world) : world_(world) {
+    world_.AddHook(this);
+}
 
 PhysicsScene2D::~PhysicsScene2D() {
     world_.RemoveHook(this);
@@ -143,7 +157,8 @@ void PhysicsScene2D::Remove(Collider2D& c) {
 
 void PhysicsScene2D::SyncTransforms() {
     stale_ = false;
-    for (uint32_t i = 0; i < proxies_.size(); ++i) SyncOne(i);
+    for (uint32_t i = 0; i < proxies_.size(); ++i)
+        SyncOne(i);
     if (gridDirty_) Rebuild();
 }
 
@@ -181,7 +196,8 @@ bool PhysicsScene2D::CellRange(const ColliderGeometry2D& g, int& x0, int& y0, in
     float fx0 = (g.min.x - originX_) * invCell_, fy0 = (g.min.y - originY_) * invCell_;
     float fx1 = (g.max.x - originX_) * invCell_, fy1 = (g.max.y - originY_) * invCell_;
     // Compared as floats first so that nothing out of range is ever converted.
-    if (!(fx0 >= 0 && fy0 >= 0 && fx1 < static_cast<float>(cols_) && fy1 < static_cast<float>(rows_))) return false;
+    if (!(fx0 >= 0 && fy0 >= 0 && fx1 < static_cast<float>(cols_) && fy1 < static_cast<float>(rows_)))
+        return false;
     x0 = static_cast<int>(fx0);
     y0 = static_cast<int>(fy0);
     x1 = static_cast<int>(fx1);
@@ -240,7 +256,8 @@ void PhysicsScene2D::Rebuild() {
         }
         for (int cy = p.cy0; cy <= p.cy1; ++cy)
             for (int cx = p.cx0; cx <= p.cx1; ++cx)
-                ++cellStart_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx) + 1];
+                ++cellStart_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx) +
+                             1];
     }
     // Every cell holds whole blocks of kBlock entries, at least one, padded with blanks: a ray then
     // scans a fixed number of entries and its loop is not mispredicted on random rays.
@@ -266,7 +283,8 @@ void PhysicsScene2D::Rebuild() {
         Entry e{p.geom.min.x, p.geom.min.y, p.geom.max.x, p.geom.max.y, p.layerBit, bits};
         for (int cy = p.cy0; cy <= p.cy1; ++cy)
             for (int cx = p.cx0; cx <= p.cx1; ++cx)
-                Put(fill_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx)]++, e);
+                Put(fill_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx)]++,
+                    e);
     }
 }
 
@@ -275,7 +293,8 @@ void PhysicsScene2D::Rebuild() {
 bool PhysicsScene2D::MakeCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits mask,
                               Cast& c) const {
     // One sum is not finite when any part is not.
-    if (!std::isfinite(origin.x + origin.y + direction.x + direction.y + radius) || std::isnan(distance)) return false;
+    if (!std::isfinite(origin.x + origin.y + direction.x + direction.y + radius) || std::isnan(distance))
+        return false;
     c.origin = origin;
     c.radius = std::max(radius, 0.0f);
     c.mask = mask;
@@ -354,7 +373,8 @@ bool PhysicsScene2D::TestEntry(const Cast& c, const Entry& e, Candidate& out) co
         if (c.length <= 0) return false;
         float t = 0;
         int axis = -1;
-        if (!RaySlabs(o, d, c.inv, c.length, e.minX - r, e.minY - r, e.maxX + r, e.maxY + r, t, axis)) return false;
+        if (!RaySlabs(o, d, c.inv, c.length, e.minX - r, e.minY - r, e.maxX + r, e.maxY + r, t, axis))
+            return false;
         Vec2 p = o + d * t;
         bool inX = p.x >= e.minX && p.x <= e.maxX, inY = p.y >= e.minY && p.y <= e.maxY;
         if (inX || inY) {
@@ -398,7 +418,8 @@ bool PhysicsScene2D::TestEntry(const Cast& c, const Entry& e, Candidate& out) co
 template <class Visit>
 void PhysicsScene2D::WalkRay(const Cast& c, Visit&& visit) const {
     // Clip the ray to the grid, then step from cell to cell in the order the ray crosses them.
-    const float gx1 = originX_ + static_cast<float>(cols_) * cell_, gy1 = originY_ + static_cast<float>(rows_) * cell_;
+    const float gx1 = originX_ + static_cast<float>(cols_) * cell_,
+                gy1 = originY_ + static_cast<float>(rows_) * cell_;
     const Vec2 o = c.origin, d = c.dir;
     float t0 = 0;
     float t1 = c.length;
@@ -408,9 +429,11 @@ void PhysicsScene2D::WalkRay(const Cast& c, Visit&& visit) const {
         Vec2 e = o + d * t1;
         float fx1 = (e.x - originX_) * invCell_, fy1 = (e.y - originY_) * invCell_;
         if (fx1 >= 0 && fy1 >= 0) {
-            int ix = static_cast<int>((o.x - originX_) * invCell_), iy = static_cast<int>((o.y - originY_) * invCell_);
+            int ix = static_cast<int>((o.x - originX_) * invCell_),
+                iy = static_cast<int>((o.y - originY_) * invCell_);
             if (ix == static_cast<int>(fx1) && iy == static_cast<int>(fy1)) {
-                visit(static_cast<size_t>(iy) * static_cast<size_t>(cols_) + static_cast<size_t>(ix), kInfiniteDistance);
+                visit(static_cast<size_t>(iy) * static_cast<size_t>(cols_) + static_cast<size_t>(ix),
+                      kInfiniteDistance);
                 return;
             }
         }
@@ -430,7 +453,8 @@ void PhysicsScene2D::WalkRay(const Cast& c, Visit&& visit) const {
     int ix = std::clamp(static_cast<int>(std::max((p.x - originX_) * invCell_, 0.0f)), 0, cols_ - 1);
     int iy = std::clamp(static_cast<int>(std::max((p.y - originY_) * invCell_, 0.0f)), 0, rows_ - 1);
     const int stepX = d.x > 0 ? 1 : d.x < 0 ? -1 : 0, stepY = d.y > 0 ? 1 : d.y < 0 ? -1 : 0;
-    float tMaxX = kInfiniteDistance, tMaxY = kInfiniteDistance, dtX = kInfiniteDistance, dtY = kInfiniteDistance;
+    float tMaxX = kInfiniteDistance, tMaxY = kInfiniteDistance, dtX = kInfiniteDistance,
+          dtY = kInfiniteDistance;
     if (stepX != 0) {
         tMaxX = (originX_ + static_cast<float>(ix + (stepX > 0)) * cell_ - o.x) * c.inv.x;
         dtX = cell_ * std::fabs(c.inv.x);
@@ -441,7 +465,8 @@ void PhysicsScene2D::WalkRay(const Cast& c, Visit&& visit) const {
     }
     for (;;) {
         float tNext = std::min(tMaxX, tMaxY);
-        if (!visit(static_cast<size_t>(iy) * static_cast<size_t>(cols_) + static_cast<size_t>(ix), tNext)) return;
+        if (!visit(static_cast<size_t>(iy) * static_cast<size_t>(cols_) + static_cast<size_t>(ix), tNext))
+            return;
         if (tNext > t1) return;
         if (tMaxX < tMaxY) {
             ix += stepX;
@@ -507,7 +532,8 @@ bool PhysicsScene2D::FirstHitWith(const Cast& c, Candidate& best, Test&& test) c
 }
 
 bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
-    if (c.radius > 0) return FirstHitWith(c, best, [this, &c](const Entry& e) { return EntryDistance(c, e); });
+    if (c.radius > 0)
+        return FirstHitWith(c, best, [this, &c](const Entry& e) { return EntryDistance(c, e); });
     // Rays: four slab tests at once without branches; only a block with a hit is looked at further.
     const float ox = c.origin.x, oy = c.origin.y, ix = c.inv.x, iy = c.inv.y;
     float bestT = kInfiniteDistance;
@@ -529,7 +555,8 @@ bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
 #if defined(__SSE2__)
     const __m128 vox = _mm_set1_ps(ox), voy = _mm_set1_ps(oy), vix = _mm_set1_ps(ix), viy = _mm_set1_ps(iy);
     const __m128 vl = _mm_set1_ps(c.length), zero = _mm_setzero_ps();
-    const __m128i vmask = _mm_set1_epi32(static_cast<int>(c.mask)), vexcl = _mm_set1_epi32(static_cast<int>(c.excludeBits));
+    const __m128i vmask = _mm_set1_epi32(static_cast<int>(c.mask)),
+                  vexcl = _mm_set1_epi32(static_cast<int>(c.excludeBits));
     const __m128i izero = _mm_setzero_si128();
 #endif
     auto scanCell = [&](size_t cell) {
@@ -544,9 +571,11 @@ bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
             __m128 tOut = _mm_min_ps(_mm_min_ps(_mm_max_ps(tx1, tx2), _mm_max_ps(ty1, ty2)), vl);
             __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
             __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.bits));
-            __m128i seen = _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);  // all ones: not on the mask
+            __m128i seen =
+                _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);  // all ones: not on the mask
             __m128i kept = _mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero);
-            __m128 ok = _mm_andnot_ps(_mm_castsi128_ps(seen), _mm_and_ps(_mm_castsi128_ps(kept), _mm_cmple_ps(tIn, tOut)));
+            __m128 ok = _mm_andnot_ps(_mm_castsi128_ps(seen),
+                                      _mm_and_ps(_mm_castsi128_ps(kept), _mm_cmple_ps(tIn, tOut)));
             int lanes = _mm_movemask_ps(ok);
             if (lanes) {
                 alignas(16) float t[4];
@@ -560,7 +589,8 @@ bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
                 float ty1 = (b.coord[kMinY + l] - oy) * iy, ty2 = (b.coord[kMaxY + l] - oy) * iy;
                 float tIn = std::max(std::max(std::min(tx1, tx2), std::min(ty1, ty2)), 0.0f);
                 float tOut = std::min(std::min(std::max(tx1, tx2), std::max(ty1, ty2)), c.length);
-                if (tIn <= tOut && (b.layerBit[l] & c.mask) && !(b.bits[l] & c.excludeBits)) consider(k + l, tIn);
+                if (tIn <= tOut && (b.layerBit[l] & c.mask) && !(b.bits[l] & c.excludeBits))
+                    consider(k + l, tIn);
             }
 #endif
         }
@@ -568,8 +598,10 @@ bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
     if (c.length <= cell_) {
         // A ray no longer than a cell (mover rays, points) only needs the cells of its bounds.
         Vec2 e = c.origin + c.dir * c.length;
-        float fx0 = (std::min(ox, e.x) - originX_) * invCell_, fx1 = (std::max(ox, e.x) - originX_) * invCell_;
-        float fy0 = (std::min(oy, e.y) - originY_) * invCell_, fy1 = (std::max(oy, e.y) - originY_) * invCell_;
+        float fx0 = (std::min(ox, e.x) - originX_) * invCell_,
+              fx1 = (std::max(ox, e.x) - originX_) * invCell_;
+        float fy0 = (std::min(oy, e.y) - originY_) * invCell_,
+              fy1 = (std::max(oy, e.y) - originY_) * invCell_;
         if (fx1 < 0 || fy1 < 0 || fx0 >= colsF_ || fy0 >= rowsF_) return false;
         int x0 = static_cast<int>(std::max(fx0, 0.0f)), x1 = static_cast<int>(std::min(fx1, colsF_ - 1));
         int y0 = static_cast<int>(std::max(fy0, 0.0f)), y1 = static_cast<int>(std::min(fy1, rowsF_ - 1));
@@ -602,7 +634,8 @@ bool PhysicsScene2D::FirstHit(const Cast& c, Candidate& best) const {
 void PhysicsScene2D::AllHits(const Cast& c) {
     scratch_.clear();
     if (++stamp_ == 0) {
-        for (Proxy& p : proxies_) p.stamp = 0;
+        for (Proxy& p : proxies_)
+            p.stamp = 0;
         stamp_ = 1;
     }
     auto scan = [&](size_t cell) {
@@ -634,8 +667,9 @@ void PhysicsScene2D::AllHits(const Cast& c) {
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
-inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, LayerMaskBits mask,
-                                         Candidate& best) const {
+inline bool
+PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float length, LayerMaskBits mask,
+                             Candidate& best) const {
     // Indexed by axis rather than chosen by branches: the axis of a random ray is unpredictable.
     const float oc[2] = {o.x, o.y};
     const float* start = start_;
@@ -648,7 +682,8 @@ inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float len
     const float uLo = std::min(fu0, fu1), uHi = std::max(fu0, fu1);
     if (!(fv >= 0 && fv < cells[other] && uHi >= 0 && uLo < cells[axis])) return false;
     const size_t vCell = static_cast<size_t>(fv) * stride[other];
-    const size_t cu0 = static_cast<size_t>(std::max(uLo, 0.0f)), cu1 = static_cast<size_t>(std::min(uHi, cells[axis] - 1));
+    const size_t cu0 = static_cast<size_t>(std::max(uLo, 0.0f)),
+                 cu1 = static_cast<size_t>(std::min(uHi, cells[axis] - 1));
     const size_t uStride = stride[axis];
     const int uMin = 4 * axis, uMax = uMin + 8, vMin = 4 * other, vMax = vMin + 8;
     const uint32_t exclude = queriesHitTriggers ? 0 : kTriggerBit;
@@ -671,7 +706,8 @@ inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float len
 #if defined(__SSE2__)
     const __m128 vu = _mm_set1_ps(u), vv = _mm_set1_ps(v), vs = _mm_set1_ps(sign), vl = _mm_set1_ps(length);
     const __m128 zero = _mm_setzero_ps();
-    const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)), vexcl = _mm_set1_epi32(static_cast<int>(exclude));
+    const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)),
+                  vexcl = _mm_set1_epi32(static_cast<int>(exclude));
     const __m128i izero = _mm_setzero_si128();
     const __m128i vcircle = _mm_set1_epi32(static_cast<int>(kCircleBit)), vnone = _mm_set1_epi32(kNoLane);
     const __m128 vinf = _mm_set1_ps(kInfiniteDistance);
@@ -687,12 +723,14 @@ inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float len
             __m128 tB = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(b.coord + uMax), vu), vs);
             __m128 tIn = _mm_max_ps(_mm_min_ps(tA, tB), zero);
             __m128 tOut = _mm_min_ps(_mm_max_ps(tA, tB), vl);
-            __m128 across = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(b.coord + vMin), vv), _mm_cmpge_ps(_mm_load_ps(b.coord + vMax), vv));
+            __m128 across = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(b.coord + vMin), vv),
+                                       _mm_cmpge_ps(_mm_load_ps(b.coord + vMax), vv));
             __m128i layerBits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.layerBit));
             __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(b.bits));
             __m128i unseen = _mm_cmpeq_epi32(_mm_and_si128(layerBits, vmask), izero);
             __m128 ok = _mm_andnot_ps(_mm_castsi128_ps(unseen), _mm_and_ps(_mm_cmple_ps(tIn, tOut), across));
-            if (exclude) ok = _mm_and_ps(ok, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero)));
+            if (exclude)
+                ok = _mm_and_ps(ok, _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, vexcl), izero)));
             if (hasCircles_) {
                 // Circles met by their bounds get the exact test; they are few, so this rarely runs.
                 __m128 round = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(bits, vcircle), vcircle));
@@ -710,8 +748,9 @@ inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float len
             __m128i okBits = _mm_castps_si128(ok);
             __m128 t = _mm_or_ps(_mm_and_ps(ok, tIn), _mm_andnot_ps(ok, vinf));
             __m128i id = _mm_or_si128(_mm_and_si128(okBits, bits), _mm_andnot_si128(okBits, vnone));
-            __m128 less = _mm_or_ps(_mm_cmplt_ps(t, laneT),
-                                    _mm_and_ps(_mm_cmpeq_ps(t, laneT), _mm_castsi128_ps(_mm_cmplt_epi32(id, laneId))));
+            __m128 less =
+                _mm_or_ps(_mm_cmplt_ps(t, laneT),
+                          _mm_and_ps(_mm_cmpeq_ps(t, laneT), _mm_castsi128_ps(_mm_cmplt_epi32(id, laneId))));
             __m128i lessBits = _mm_castps_si128(less);
             laneT = _mm_or_ps(_mm_and_ps(less, t), _mm_andnot_ps(less, laneT));
             laneId = _mm_or_si128(_mm_and_si128(lessBits, id), _mm_andnot_si128(lessBits, laneId));
@@ -719,8 +758,8 @@ inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float len
             for (uint32_t l = 0; l < 4; ++l) {
                 float tA = (b.coord[uMin + l] - u) * sign, tB = (b.coord[uMax + l] - u) * sign;
                 float tIn = std::max(std::min(tA, tB), 0.0f), tOut = std::min(std::max(tA, tB), length);
-                if (tIn <= tOut && b.coord[vMin + l] <= v && b.coord[vMax + l] >= v && (b.layerBit[l] & mask) &&
-                    !(b.bits[l] & exclude))
+                if (tIn <= tOut && b.coord[vMin + l] <= v && b.coord[vMax + l] >= v &&
+                    (b.layerBit[l] & mask) && !(b.bits[l] & exclude))
                     consider(b.bits[l], tIn);
             }
 #endif
@@ -730,14 +769,17 @@ inline bool PhysicsScene2D::ShortAxisRay(Vec2 o, int axis, float sign, float len
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(laneId, vnone)) != 0xffff) {
         // The nearest of the four lanes, in two swaps.
         auto fold = [&](__m128 t, __m128i id) {
-            __m128 less = _mm_or_ps(_mm_cmplt_ps(t, laneT),
-                                    _mm_and_ps(_mm_cmpeq_ps(t, laneT), _mm_castsi128_ps(_mm_cmplt_epi32(id, laneId))));
+            __m128 less =
+                _mm_or_ps(_mm_cmplt_ps(t, laneT),
+                          _mm_and_ps(_mm_cmpeq_ps(t, laneT), _mm_castsi128_ps(_mm_cmplt_epi32(id, laneId))));
             __m128i lessBits = _mm_castps_si128(less);
             laneT = _mm_or_ps(_mm_and_ps(less, t), _mm_andnot_ps(less, laneT));
             laneId = _mm_or_si128(_mm_and_si128(lessBits, id), _mm_andnot_si128(lessBits, laneId));
         };
-        fold(_mm_shuffle_ps(laneT, laneT, _MM_SHUFFLE(1, 0, 3, 2)), _mm_shuffle_epi32(laneId, _MM_SHUFFLE(1, 0, 3, 2)));
-        fold(_mm_shuffle_ps(laneT, laneT, _MM_SHUFFLE(2, 3, 0, 1)), _mm_shuffle_epi32(laneId, _MM_SHUFFLE(2, 3, 0, 1)));
+        fold(_mm_shuffle_ps(laneT, laneT, _MM_SHUFFLE(1, 0, 3, 2)),
+             _mm_shuffle_epi32(laneId, _MM_SHUFFLE(1, 0, 3, 2)));
+        fold(_mm_shuffle_ps(laneT, laneT, _MM_SHUFFLE(2, 3, 0, 1)),
+             _mm_shuffle_epi32(laneId, _MM_SHUFFLE(2, 3, 0, 1)));
         float t = _mm_cvtss_f32(laneT);
         uint32_t id = static_cast<uint32_t>(_mm_cvtsi128_si32(laneId));
         if (t < bestT || (t == bestT && id < bestBits)) {
@@ -764,8 +806,10 @@ bool PhysicsScene2D::Overlap(Vec2 o, float r, LayerMaskBits mask, Candidate& bes
     float fx0 = (o.x - r - originX_) * invCell_, fx1 = (o.x + r - originX_) * invCell_;
     float fy0 = (o.y - r - originY_) * invCell_, fy1 = (o.y + r - originY_) * invCell_;
     if (!(fx1 >= 0 && fy1 >= 0 && fx0 < colsF_ && fy0 < rowsF_)) return false;
-    const size_t x0 = static_cast<size_t>(std::max(fx0, 0.0f)), x1 = static_cast<size_t>(std::min(fx1, colsF_ - 1));
-    const size_t y0 = static_cast<size_t>(std::max(fy0, 0.0f)), y1 = static_cast<size_t>(std::min(fy1, rowsF_ - 1));
+    const size_t x0 = static_cast<size_t>(std::max(fx0, 0.0f)),
+                 x1 = static_cast<size_t>(std::min(fx1, colsF_ - 1));
+    const size_t y0 = static_cast<size_t>(std::max(fy0, 0.0f)),
+                 y1 = static_cast<size_t>(std::min(fy1, rowsF_ - 1));
     const size_t cols = static_cast<size_t>(cols_);
     const uint32_t exclude = queriesHitTriggers ? 0 : kTriggerBit;
     uint32_t bestBits = static_cast<uint32_t>(kNoLane);
@@ -779,8 +823,10 @@ bool PhysicsScene2D::Overlap(Vec2 o, float r, LayerMaskBits mask, Candidate& bes
         bestBits = bits;
     };
 #if defined(__SSE2__)
-    const __m128 vx = _mm_set1_ps(o.x), vy = _mm_set1_ps(o.y), vr2 = _mm_set1_ps(r * r), zero = _mm_setzero_ps();
-    const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)), vexcl = _mm_set1_epi32(static_cast<int>(exclude));
+    const __m128 vx = _mm_set1_ps(o.x), vy = _mm_set1_ps(o.y), vr2 = _mm_set1_ps(r * r),
+                 zero = _mm_setzero_ps();
+    const __m128i vmask = _mm_set1_epi32(static_cast<int>(mask)),
+                  vexcl = _mm_set1_epi32(static_cast<int>(exclude));
     const __m128i izero = _mm_setzero_si128();
     const __m128i vcircle = _mm_set1_epi32(static_cast<int>(kCircleBit)), vnone = _mm_set1_epi32(kNoLane);
     __m128i laneId = vnone;
@@ -827,25 +873,30 @@ bool PhysicsScene2D::Overlap(Vec2 o, float r, LayerMaskBits mask, Candidate& bes
     if (x1 - x0 <= 1 && y1 - y0 <= 1) {
         // A circle no wider than a cell: always the same four cells (repeats are harmless), so
         // that the loops never mispredict.
-        const size_t xb = std::min(x0 + 1, static_cast<size_t>(cols_) - 1), yb = std::min(y0 + 1, static_cast<size_t>(rows_) - 1);
+        const size_t xb = std::min(x0 + 1, static_cast<size_t>(cols_) - 1),
+                     yb = std::min(y0 + 1, static_cast<size_t>(rows_) - 1);
         const size_t cells[4] = {y0 * cols + x0, y0 * cols + xb, yb * cols + x0, yb * cols + xb};
-        for (size_t cell : cells) scanCell(cell);
+        for (size_t cell : cells)
+            scanCell(cell);
     } else {
         for (size_t cy = y0; cy <= y1; ++cy)
-            for (size_t cx = x0; cx <= x1; ++cx) scanCell(cy * cols + cx);
+            for (size_t cx = x0; cx <= x1; ++cx)
+                scanCell(cy * cols + cx);
     }
 #if defined(__SSE2__)
     alignas(16) int32_t ids[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(ids), laneId);
-    for (int32_t id : ids) bestBits = std::min(bestBits, static_cast<uint32_t>(id));
+    for (int32_t id : ids)
+        bestBits = std::min(bestBits, static_cast<uint32_t>(id));
 #endif
     if (bestBits == static_cast<uint32_t>(kNoLane)) return false;
     // The nearest point of the winner, and the way out of it.
     const Proxy& p = proxies_[bestBits >> 2];
     best.proxy = bestBits >> 2;
     best.distance = 0;
-    Vec2 q = p.circle ? p.geom.center : Vec2{std::clamp(o.x, p.geom.min.x, p.geom.max.x),
-                                             std::clamp(o.y, p.geom.min.y, p.geom.max.y)};
+    Vec2 q = p.circle ? p.geom.center
+                      : Vec2{std::clamp(o.x, p.geom.min.x, p.geom.max.x),
+                             std::clamp(o.y, p.geom.min.y, p.geom.max.y)};
     Vec2 away = o - q;
     float len = away.Length();
     float inside = p.circle ? p.geom.radius : 0;
@@ -873,8 +924,10 @@ RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance
     Candidate best;
     // Along an axis exactly when one component is zero and the other is not (read as bits: no
     // unpredictable branches on which one).
-    const uint32_t bx = std::bit_cast<uint32_t>(direction.x) << 1, by = std::bit_cast<uint32_t>(direction.y) << 1;
-    if (((bx == 0) != (by == 0)) & (distance >= 0) & (distance <= cell_) & std::isfinite(origin.x + origin.y)) {
+    const uint32_t bx = std::bit_cast<uint32_t>(direction.x) << 1, by = std::bit_cast<uint32_t>(direction.y)
+                                                                        << 1;
+    if (((bx == 0) != (by == 0)) & (distance >= 0) & (distance <= cell_) &
+        std::isfinite(origin.x + origin.y + direction.x + direction.y)) {
         if (cols_ == 0 || layerMask == 0) return {};
         const int axis = bx == 0;
         const float comp[2] = {direction.x, direction.y};
@@ -916,7 +969,8 @@ int PhysicsScene2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, flo
     if (!MakeCast(origin, radius, direction, distance, layerMask, c)) return 0;
     AllHits(c);
     size_t n = std::min(scratch_.size(), results.size());
-    for (size_t i = 0; i < n; ++i) results[i] = ToHit(scratch_[i]);
+    for (size_t i = 0; i < n; ++i)
+        results[i] = ToHit(scratch_[i]);
     return static_cast<int>(n);
 }
 
@@ -932,7 +986,8 @@ void PhysicsScene2D::CircleCastAll(Vec2 origin, float radius, Vec2 direction, fl
     Cast c;
     if (!MakeCast(origin, radius, direction, distance, layerMask, c)) return;
     AllHits(c);
-    for (const Candidate& cand : scratch_) results.push_back(ToHit(cand));
+    for (const Candidate& cand : scratch_)
+        results.push_back(ToHit(cand));
 }
 
 // ---- the frame --------------------------------------------------------------------------------
@@ -959,7 +1014,8 @@ void PhysicsScene2D::RaiseTriggerContacts() {
         const Proxy& p = proxies_[i];
         if (!p.trigger || !p.inGrid) continue;
         if (++stamp_ == 0) {
-            for (Proxy& q : proxies_) q.stamp = 0;
+            for (Proxy& q : proxies_)
+                q.stamp = 0;
             stamp_ = 1;
         }
         const SceneObject* self = &p.collider->object();
@@ -988,7 +1044,9 @@ void PhysicsScene2D::RaiseTriggerContacts() {
         if (!std::binary_search(touching_.begin(), touching_.end(), pair, LessPair)) enters_.push_back(pair);
     touching_.swap(current_);
 
-    auto handleOf = [](uint64_t key) { return Handle{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)}; };
+    auto handleOf = [](uint64_t key) {
+        return Handle{static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key)};
+    };
     auto deliver = [](Handle selfH, Handle otherH) {
         auto* self = dynamic_cast<Collider2D*>(static_cast<Component*>(EntityTable::Get(selfH)));
         if (!self) return;
@@ -1027,7 +1085,8 @@ RaycastHit2D CircleCast(Vec2 origin, float radius, Vec2 direction, float distanc
     PhysicsScene2D* s = Scene();
     return s ? s->CircleCast(origin, radius, direction, distance, layerMask) : RaycastHit2D{};
 }
-int RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask, std::span<RaycastHit2D> results) {
+int RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask,
+               std::span<RaycastHit2D> results) {
     PhysicsScene2D* s = Scene();
     return s ? s->RaycastAll(origin, direction, distance, layerMask, results) : 0;
 }
@@ -1044,7 +1103,8 @@ void RaycastAll(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layer
 void CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits layerMask,
                    std::vector<RaycastHit2D>& results) {
     results.clear();
-    if (PhysicsScene2D* s = Scene()) s->CircleCastAll(origin, radius, direction, distance, layerMask, results);
+    if (PhysicsScene2D* s = Scene())
+        s->CircleCastAll(origin, radius, direction, distance, layerMask, results);
 }
 void SyncTransforms() {
     if (PhysicsScene2D* s = Scene()) s->SyncTransforms();

@@ -38,9 +38,9 @@ inline constexpr LayerMaskBits kAllLayers = ~LayerMaskBits{0};
 inline constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 
 struct RaycastHit2D {
-    Vec2 point;           // where the cast met the collider
-    Vec2 normal;          // surface normal at the point
-    float distance = 0;   // from the origin along the direction (the circle's centre for circle casts)
+    Vec2 point;          // where the cast met the collider
+    Vec2 normal;         // surface normal at the point
+    float distance = 0;  // from the origin along the direction (the circle's centre for circle casts)
     Ref<Collider2D> collider;
 
     // False for "no hit", and once the collider is gone.
@@ -98,7 +98,7 @@ private:
         LayerMaskBits layerBit;
         bool trigger;
         bool circle;
-        bool inGrid;  // false for colliders with unusable geometry (not finite)
+        bool inGrid;             // false for colliders with unusable geometry (not finite)
         int cx0, cy0, cx1, cy1;  // cells covered, inclusive
         uint32_t stamp;
     };
@@ -130,7 +130,8 @@ private:
     }
     void Rebuild();
     bool CellRange(const ColliderGeometry2D& g, int& x0, int& y0, int& x1, int& y1) const;
-    bool MakeCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits mask, Cast& cast) const;
+    bool MakeCast(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits mask,
+                  Cast& cast) const;
     bool TestEntry(const Cast& c, const Entry& e, Candidate& out) const;
     float EntryDistance(const Cast& c, const Entry& e) const;
     template <class Visit>
@@ -140,7 +141,8 @@ private:
     template <class Test>
     bool FirstHitWith(const Cast& c, Candidate& best, Test&& test) const;
     bool FirstHit(const Cast& c, Candidate& best) const;
-    bool ShortAxisRay(Vec2 origin, int axis, float sign, float length, LayerMaskBits mask, Candidate& best) const;
+    bool ShortAxisRay(Vec2 origin, int axis, float sign, float length, LayerMaskBits mask,
+                      Candidate& best) const;
     bool Overlap(Vec2 origin, float radius, LayerMaskBits mask, Candidate& best) const;
     void AllHits(const Cast& c);  // fills scratch_, sorted
     RaycastHit2D ToHit(const Candidate& c) const;
@@ -172,7 +174,8 @@ private:
     Entry At(uint32_t k) const {
         const Block& b = blocks_[k >> 2];
         uint32_t l = k & 3;
-        return {b.coord[kMinX + l], b.coord[kMinY + l], b.coord[kMaxX + l], b.coord[kMaxY + l], b.layerBit[l], b.bits[l]};
+        return {b.coord[kMinX + l], b.coord[kMinY + l], b.coord[kMaxX + l],
+                b.coord[kMaxY + l], b.layerBit[l],      b.bits[l]};
     }
     void Put(uint32_t k, const Entry& e) {
         Block& b = blocks_[k >> 2];

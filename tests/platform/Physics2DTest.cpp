@@ -57,8 +57,8 @@ struct CastCase {
 };
 
 TEST_F(Physics2DTest, CastsReportPointDistanceAndNormal) {
-    Box("box", {0, 0}, {2, 2});       // x and y in [-1, 1]
-    Circle("ball", {5, 0}, 1);        // x in [4, 6]
+    Box("box", {0, 0}, {2, 2});  // x and y in [-1, 1]
+    Circle("ball", {5, 0}, 1);   // x in [4, 6]
     const float inf = kInfiniteDistance;
     const std::vector<CastCase> cases = {
         {"ray to box side", {-3, 0}, 0, {1, 0}, 10, "box", 2, {-1, 0}, {-1, 0}},
@@ -195,11 +195,12 @@ TEST_F(Physics2DTest, AllHitsComeNearestFirstAndOncePerCollider) {
     Box("a", {3, 0}, {1, 1});
     Box("wide", {6, 0}, {1.5f, 8});  // spans many cells
     Box("aside", {6, 5}, {1, 1});
-    Circle("ball", {0, 0}, 1);        // holds the origin
+    Circle("ball", {0, 0}, 1);  // holds the origin
     std::vector<RaycastHit2D> all;
     scene.RaycastAll({0, 0}, {1, 0}, 20, kAllLayers, all);
     std::vector<std::string> names;
-    for (auto& h : all) names.push_back(h.object()->name);
+    for (auto& h : all)
+        names.push_back(h.object()->name);
     EXPECT_EQ(names, (std::vector<std::string>{"ball", "a", "wide", "c"}));
     EXPECT_FLOAT_EQ(all[0].distance, 0);
     EXPECT_FLOAT_EQ(all[1].distance, 2.5f);
@@ -356,7 +357,8 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
             float t0 = 0, t1 = len;
             bool ok = true;
             for (int ax = 0; ax < 2 && ok; ++ax) {
-                float oo = ax ? o.y : o.x, dd = ax ? d.y : d.x, lo = ax ? b.min.y : b.min.x, hi = ax ? b.max.y : b.max.x;
+                float oo = ax ? o.y : o.x, dd = ax ? d.y : d.x, lo = ax ? b.min.y : b.min.x,
+                      hi = ax ? b.max.y : b.max.x;
                 if (dd == 0) {
                     ok = oo >= lo && oo <= hi;
                     continue;
@@ -401,6 +403,9 @@ TEST_F(Physics2DTest, UnusableInputFindsNothing) {
     const float nan = std::nanf("");
     EXPECT_FALSE(scene.Raycast({nan, 0}, {1, 0}, 10));
     EXPECT_FALSE(scene.Raycast({-3, 0}, {nan, 0}, 10));
+    EXPECT_FALSE(scene.Raycast({-1.2f, 0}, {nan, 0}, 0.5f));
+    EXPECT_FALSE(scene.Raycast({-1.2f, 0}, {kInfiniteDistance, 0}, 0.5f));
+    EXPECT_FALSE(scene.CircleCast({-1.2f, 0}, 0.5f, {nan, 0}, 0));
     EXPECT_FALSE(scene.Raycast({-3, 0}, {1, 0}, nan));
     EXPECT_FALSE(scene.Raycast({-3, 0}, {1, 0}, -5));  // a negative length is an overlap at the origin
     EXPECT_TRUE(scene.Raycast({0, 0}, {1, 0}, -5));
