@@ -12,7 +12,13 @@
 //    the normal from there towards the centre;
 //  - distance 0 (or a zero direction) makes the cast an overlap test at the origin;
 //  - triggers are hit like any other collider unless queriesHitTriggers is switched off;
-//  - all-hits forms are ordered by distance, nearest first.
+//  - all-hits forms are ordered by distance, nearest first; equal distances go by collider order;
+//  - a hit's object is the collider's own object (a child's collider reports the child).
+//
+// Trigger contacts: after the late ticks, every pair of colliders on different objects that has
+// started to overlap (touching counts), at least one of them a trigger, raises OnTriggerEnter2D on
+// the enabled behaviours of both objects, each given the other's collider. The pair is raised once and
+// remembered until the two separate or one of them is disabled.
 //
 // Queries see colliders where they were at the scene's last refresh. The scene refreshes before the
 // first query after the input hook, after the animator hook (so the late ticks see what the per-frame
