@@ -314,12 +314,16 @@ TEST_F(Physics2DTest, TriggerHandlerMayDeactivateItsObject) {
     BoxCollider2D* coin = Box("coin", {0, 0}, {1, 1});
     coin->isTrigger = true;
     auto* d = coin->object().AddComponent<Despawn>();
-    Box("hero1", {0.5f, 0}, {1, 1})->object().AddComponent<TriggerLog>();
+    // Two heroes touch the coin in the same frame: the coin goes once, both heroes still hear of it.
+    auto* log1 = Box("hero1", {0.5f, 0}, {1, 1})->object().AddComponent<TriggerLog>();
     auto* log2 = Box("hero2", {-0.5f, 0}, {1, 1})->object().AddComponent<TriggerLog>();
     world.StepFixed();
     EXPECT_EQ(d->calls, 1);
     EXPECT_EQ(scene.colliderCount(), 2u);
-    (void)log2;
+    EXPECT_EQ(log1->seen, std::vector<std::string>{"coin"});
+    EXPECT_EQ(log2->seen, std::vector<std::string>{"coin"});
+    world.StepFixed();
+    EXPECT_EQ(d->calls, 1);
 }
 
 // The grid must give what a scan of every collider gives, for rays of every length and slope.
