@@ -76,7 +76,7 @@ namespace {
 
 using dm::Vec2;
 
-struct BoxSpec {
+struct StreetBox {
     Vec2 center, half;
     bool character;
 };
@@ -92,11 +92,11 @@ constexpr int kObstacleLayer = 8, kCharacterLayer = 9;
 constexpr dm::LayerMaskBits kMask = (1u << kObstacleLayer) | (1u << kCharacterLayer);
 
 // The street: x along it over 60 m, y across it over 7 m.
-std::vector<BoxSpec> MakeStreet() {
+std::vector<StreetBox> MakeStreet() {
     std::mt19937 rng(20261222);
     std::uniform_real_distribution<float> ux(0, 60), uy(-3.5f, 3.5f), ow(0.4f, 2.0f), oh(0.3f, 1.2f),
         cw(0.4f, 0.6f), ch(0.8f, 1.0f);
-    std::vector<BoxSpec> boxes;
+    std::vector<StreetBox> boxes;
     for (int i = 0; i < 120; ++i)
         boxes.push_back({{ux(rng), uy(rng)}, {ow(rng) / 2, oh(rng) / 2}, false});
     for (int i = 0; i < 180; ++i)
@@ -124,10 +124,10 @@ std::vector<Query> MakeRays(float minLength, float maxLength, bool horizontalOnl
 // The rays of one motor move per character, as the mover casts them: 3 horizontal rays from the
 // bottom row and 4 vertical rays from the left column, each from 0.02 inside its own box (so its own
 // box is reported first) and then re-cast from just outside it.
-std::vector<Query> MakeMotorRays(const std::vector<BoxSpec>& boxes) {
+std::vector<Query> MakeMotorRays(const std::vector<StreetBox>& boxes) {
     std::vector<Query> q;
     const float s = 0.02f, dx = 2.5f / 60, dy = 1.5f / 60;
-    for (const BoxSpec& b : boxes) {
+    for (const StreetBox& b : boxes) {
         if (!b.character) continue;
         Vec2 bl = b.center - b.half + Vec2{s, s};
         Vec2 br{b.center.x + b.half.x - s, bl.y};
@@ -160,9 +160,9 @@ std::vector<Vec2> MakeOverlapPoints() {
 struct Ours {
     dm::World world;
     dm::PhysicsScene2D& scene = world.Service<dm::PhysicsScene2D>();
-    explicit Ours(const std::vector<BoxSpec>& boxes) {
+    explicit Ours(const std::vector<StreetBox>& boxes) {
         int i = 0;
-        for (const BoxSpec& b : boxes) {
+        for (const StreetBox& b : boxes) {
             dm::SceneObject* o =
                 world.CreateObject((b.character ? "zombie" : "obstacle") + std::to_string(i++));
             o->localPosition = b.center;
@@ -203,8 +203,8 @@ struct FirstOverlap final : b2QueryCallback {
 
 struct Box2D {
     b2World world{b2Vec2(0, 0)};
-    explicit Box2D(const std::vector<BoxSpec>& boxes) {
-        for (const BoxSpec& b : boxes) {
+    explicit Box2D(const std::vector<StreetBox>& boxes) {
+        for (const StreetBox& b : boxes) {
             b2BodyDef def;
             def.type = b2_staticBody;
             def.position.Set(b.center.x, b.center.y);
@@ -239,7 +239,7 @@ struct Box2D {
 };
 
 struct Fixture {
-    std::vector<BoxSpec> boxes = MakeStreet();
+    std::vector<StreetBox> boxes = MakeStreet();
     std::vector<Query> shortRays = MakeRays(0.03f, 0.12f, false, 1);
     std::vector<Query> bulletRays = MakeRays(0.5f, 0.5f, true, 2);
     std::vector<Query> motorRays = MakeMotorRays(boxes);
@@ -350,14 +350,14 @@ PHYSICS_BENCHMARK(BM_Box2D_MotorMove);
 
 // ---- agreement --------------------------------------------------------------------------------
 
-bool Inside(const BoxSpec& b, Vec2 p, float grow) {
+bool Inside(const StreetBox& b, Vec2 p, float grow) {
     return std::fabs(p.x - b.center.x) <= b.half.x + grow && std::fabs(p.y - b.center.y) <= b.half.y + grow;
 }
 
 // The nearest entry of the ray into any box grown (or shrunk) by grow; infinity for none.
-float Reference(const std::vector<BoxSpec>& boxes, const Query& q, float grow) {
+float Reference(const std::vector<StreetBox>& boxes, const Query& q, float grow) {
     float best = std::numeric_limits<float>::infinity();
-    for (const BoxSpec& b : boxes) {
+    for (const StreetBox& b : boxes) {
         float t0 = 0, t1 = q.length;
         bool ok = true;
         for (int ax = 0; ax < 2 && ok; ++ax) {
@@ -388,7 +388,7 @@ Agreement Compare(const std::vector<Query>& rays) {
     Agreement a;
     for (const Query& q : rays) {
         bool inside = false;
-        for (const BoxSpec& b : f.boxes)
+        for (const StreetBox& b : f.boxes)
             inside = inside || Inside(b, q.origin, 0);
         if (inside) {
             ++a.startInside;
@@ -483,9 +483,9 @@ void PrintSummary(const Collecting& rep) {
 }
 
 // Runs a fixed number of queries with only that loop collected, for callgrind.
-int RunForCallgrind(const std::string& spec, long count) {
-    bool box2d = spec.find(",box2d") != std::string::npos;
-    std::string kind = spec.substr(0, spec.find(','));
+int RunForCallgrind(const std::string& request, long count) {
+    bool box2d = request.find(",box2d") != std::string::npos;
+    std::string kind = request.substr(0, request.find(','));
     Fixture& f = F();
     const std::vector<Query>* rays = kind == "short"    ? &f.shortRays
                                      : kind == "bullet" ? &f.bulletRays
