@@ -501,7 +501,10 @@ int RunForCallgrind(const std::string& request, long count) {
     // One untimed pass first so that nothing is built lazily inside the counted loop.
     for (int pass = 0; pass < 2; ++pass) {
         long n = pass == 0 ? static_cast<long>(kQueryCount) : count;
-        if (pass == 1) CALLGRIND_TOGGLE_COLLECT;
+        if (pass == 1) {
+            sink = 0;
+            CALLGRIND_TOGGLE_COLLECT;
+        }
         const size_t size = rays ? rays->size() : f.overlapPoints.size();
         size_t k = 0;
         for (long i = 0; i < n; ++i) {
@@ -515,7 +518,7 @@ int RunForCallgrind(const std::string& request, long count) {
         }
         if (pass == 1) CALLGRIND_TOGGLE_COLLECT;
     }
-    std::printf("%s%s: %ld queries, %zu hits; divide the collected Ir by %ld\n", kind.c_str(),
+    std::printf("%s%s: %ld queries, %zu found; divide the collected Ir by %ld\n", kind.c_str(),
                 box2d ? " (Box2D)" : "", count, sink, count);
     return 0;
 }
