@@ -350,6 +350,7 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
         circles.push_back(c);
     }
     int hits = 0;
+    std::vector<RaycastHit2D> all;
     for (int i = 0; i < 3000; ++i) {
         Vec2 o{ux(rng) * 1.2f, uy(rng) * 1.5f};
         float a = ua(rng);
@@ -357,6 +358,7 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
         if (i % 5 == 0) d = {d.x > 0 ? 1.0f : -1.0f, 0};  // plenty of axis-aligned rays too
         float len = i % 7 == 0 ? kInfiniteDistance : ul(rng) * (i % 2 ? 0.01f : 1.0f);
         float best = kInfiniteDistance;
+        size_t count = 0;
         for (const B& b : boxes) {
             float t0 = 0, t1 = len;
             bool ok = true;
@@ -372,20 +374,35 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
                 t1 = std::min(t1, std::max(ta, tb));
                 ok = t0 <= t1;
             }
-            if (ok) best = std::min(best, t0);
+            if (ok) {
+                best = std::min(best, t0);
+                ++count;
+            }
         }
         for (const C& c : circles) {
             Vec2 m = o - c.c;
             float cq = m.SqrLength() - c.r * c.r, b = Vec2::Dot(m, d);
             if (cq <= 0) {
                 best = 0;
+                ++count;
             } else if (b <= 0 && b * b - cq >= 0) {
                 float t = -b - std::sqrt(b * b - cq);
-                if (t <= len) best = std::min(best, t);
+                if (t <= len) {
+                    best = std::min(best, t);
+                    ++count;
+                }
             }
         }
         RaycastHit2D h = scene.Raycast(o, d, len);
         ASSERT_EQ(static_cast<bool>(h), best < kInfiniteDistance) << "ray " << i;
+        if (i % 10 == 0) {
+            scene.RaycastAll(o, d, len, kAllLayers, all);
+            EXPECT_EQ(all.size(), count) << "ray " << i;
+            for (size_t k = 1; k < all.size(); ++k) EXPECT_LE(all[k - 1].distance, all[k].distance) << "ray " << i;
+            if (h && !all.empty()) {
+                EXPECT_NEAR(all[0].distance, h.distance, 1e-5f) << "ray " << i;
+            }
+        }
         if (h) {
             ++hits;
             EXPECT_NEAR(h.distance, best, 1e-3f) << "ray " << i << " length " << len;
