@@ -1,30 +1,44 @@
 #include "app/App.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 
+#include "app/Options.h"
+#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace dm {
 
+namespace {
+
+bool DisplayAvailable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return std::string(driver) != "dummy" && std::string(driver) != "offscreen";
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
 int RunApp(int argc, char** argv) {
-    CLI::App app{"Dunmarrow: a side-scrolling action game", "dunmarrow"};
-    app.set_version_flag("--version", std::string("dunmarrow ") + DUNMARROW_VERSION);
-    bool headless = false;
-    int frames = 0;
-    app.add_flag("--headless", headless, "Run without a window or sound");
-    app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    }
+    ParseResult parsed = ParseOptions(argc, argv);
+    if (parsed.exitCode) return *parsed.exitCode;
+    Options& o = parsed.options;
+    StderrLogSink stderrSink(o.verbose ? LogLevel::Info : LogLevel::Warning);
+    Log::AddSink(&stderrSink);
+
+    bool headless = o.headless || !DisplayAvailable();
+    int frames = o.frames.value_or(headless ? 600 : 0);
+
     World world;
+    if (o.seed) world.random().Seed(*o.seed);
     world.RegisterScene("Home", [](World&) { return true; });
-    world.LoadSceneNow("Home");
-    for (int i = 0; i < frames; ++i) world.StepFixed();
-    std::printf("scene %s, %d frames, %.2f s\n", world.activeScene().c_str(), frames, world.time().time);
-    return 0;
+    int status = world.LoadSceneNow(o.scene) ? 0 : 1;
+    for (int i = 0; status == 0 && i < frames; ++i) world.StepFixed();
+    std::printf("dunmarrow: scene %s, %llu frames, %.2f s of game time, %s\n", world.activeScene().c_str(),
+                static_cast<unsigned long long>(world.time().frameCount), world.time().time,
+                headless ? "headless" : "window");
+    Log::RemoveSink(&stderrSink);
+    return status;
 }
 
 }  // namespace dm

@@ -102,6 +102,8 @@ public:
     bool activeInHierarchy() const;
     void SetActive(bool active);
     bool isTemplate() const { return template_; }
+    // Destroy was called; the object goes at the end of the frame.
+    bool destroyPending() const { return destroyPending_; }
 
     // Transform, local to the parent.
     Vec3 localPosition;

@@ -1,6 +1,10 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <iterator>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/Log.h"
 #include "platform/MemoryPrefStore.h"
@@ -74,7 +78,7 @@ SceneObject* World::NewObject(std::string name, SceneObject* parent, bool asTemp
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
     SceneObject* obj = NewObject(std::move(name), parent, false);
-    if (batchDepth_ > 0) batchRoots_.push_back(obj);
+    if (batchDepth_ > 0) batchRoots_.push_back(obj->handle_);
     return obj;
 }
 
@@ -137,7 +141,7 @@ SceneObject* World::Instantiate(const SceneObject& original, SceneObject* parent
         }
     CloneRemap::active_ = nullptr;
 
-    batchRoots_.push_back(copies[0]);
+    batchRoots_.push_back(copies[0]->handle_);
     return copies[0];
 }
 
@@ -154,8 +158,7 @@ void World::EndBatch() {
     // Hooks may create more objects; those are handled as they come.
     while (!batchRoots_.empty()) {
         std::vector<Handle> pending;
-        for (SceneObject* o : batchRoots_) pending.push_back(o->handle_);
-        batchRoots_.clear();
+        pending.swap(batchRoots_);
         for (Handle h : pending)
             if (auto* o = static_cast<SceneObject*>(EntityTable::Get(h))) RefreshActivation(*o);
     }
@@ -165,7 +168,7 @@ void World::ComponentAttached(SceneObject& obj, Component& c) {
     auto* b = dynamic_cast<Behaviour*>(&c);
     if (!b || obj.template_) return;
     if (batchDepth_ > 0)
-        batchRoots_.push_back(&obj);
+        batchRoots_.push_back(obj.handle_);
     else
         RefreshBehaviour(*b, obj.activeInHierarchy());
 }
@@ -222,14 +225,22 @@ void World::DontDestroyOnLoad(SceneObject* obj) {
     if (obj) obj->root().persistent_ = true;
 }
 
+namespace {
+// Searched from the back: an object just added (a pooled instance going out again) is found at once.
+void EraseOne(std::vector<SceneObject*>& list, SceneObject* obj) {
+    auto it = std::find(list.rbegin(), list.rend(), obj);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
+
 void World::RemoveRoot(SceneObject* obj) {
     if (obj->parent_) {
-        std::erase(obj->parent_->children_, obj);
+        EraseOne(obj->parent_->children_, obj);
         obj->parent_ = nullptr;
     } else if (obj->template_) {
-        std::erase(templates_, obj);
+        EraseOne(templates_, obj);
     } else {
-        std::erase(roots_, obj);
+        EraseOne(roots_, obj);
     }
 }
 
@@ -369,11 +380,31 @@ bool World::LoadSceneNow(std::string_view name) {
             built = sceneSource_(*this, name);
     }
     if (!built) Log::Error("scene \"" + std::string(name) + "\" could not be loaded");
-    for (size_t i = 0; i < sceneLoadedHandlers_.size(); ++i) sceneLoadedHandlers_[i]();
+    // A handler may register more handlers, which moves the list; call a copy.
+    for (size_t i = 0; i < sceneLoadedHandlers_.size(); ++i) {
+        auto fn = sceneLoadedHandlers_[i];
+        fn();
+    }
     return built;
 }
 
-void World::PerformSceneLoad(const std::string& name) { LoadSceneNow(name); }
+// The name is copied: the new scene may ask for another load, which overwrites the pending one.
+void World::PerformSceneLoad(std::string name) { LoadSceneNow(name); }
+
+void World::UnloadUnusedAssets() {
+    ++unloadCalls_;
+    for (size_t i = 0; i < unloadHandlers_.size(); ++i) {
+        auto fn = unloadHandlers_[i];
+        fn();
+    }
+}
+
+void World::CollectMemory() {
+    ++collectCalls_;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 // ---- the frame --------------------------------------------------------------------------------
 
@@ -558,7 +589,7 @@ void Behaviour::SetEnabled(bool e) {
     if (!object_ || object_->template_) return;
     World& w = object_->world();
     if (w.batchDepth_ > 0)
-        w.batchRoots_.push_back(object_);
+        w.batchRoots_.push_back(object_->handle());
     else
         w.RefreshBehaviour(*this, object_->activeInHierarchy());
 }
@@ -586,7 +617,7 @@ void SceneObject::SetActive(bool active) {
     activeSelf_ = active;
     if (template_) return;
     if (world_->batchDepth_ > 0)
-        world_->batchRoots_.push_back(this);
+        world_->batchRoots_.push_back(handle_);
     else
         world_->RefreshActivation(*this);
 }
@@ -657,7 +688,7 @@ void SceneObject::SetParent(SceneObject* p, bool worldPositionStays) {
     }
     if (!template_) {
         if (world_->batchDepth_ > 0)
-            world_->batchRoots_.push_back(this);
+            world_->batchRoots_.push_back(handle_);
         else
             world_->RefreshActivation(*this);
     }

@@ -96,6 +96,14 @@ public:
     // Called after every scene load.
     void OnSceneLoaded(std::function<void()> fn) { sceneLoadedHandlers_.push_back(std::move(fn)); }
 
+    // Assets that nothing references any more: asset libraries register how to drop theirs.
+    void OnUnloadUnusedAssets(std::function<void()> fn) { unloadHandlers_.push_back(std::move(fn)); }
+    void UnloadUnusedAssets();
+    // Hands freed heap memory back to the system.
+    void CollectMemory();
+    int unloadUnusedAssetsCalls() const { return unloadCalls_; }
+    int collectMemoryCalls() const { return collectCalls_; }
+
     // Finding objects; only active ones, as in play.
     SceneObject* Find(std::string_view name) const;
     SceneObject* FindWithTag(std::string_view tag) const;
@@ -174,7 +182,7 @@ private:
     void DestroyNow(SceneObject* obj);
     void DestroyComponentNow(Component* c);
     void FlushDestruction();
-    void PerformSceneLoad(const std::string& name);
+    void PerformSceneLoad(std::string name);
     void RunHooks(FramePhase phase);
     void RunFirstTicks();
     void RunRoutines(WaitKind kind);
@@ -209,7 +217,7 @@ private:
     std::vector<Handle> startQueue_;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> destroyComponentQueue_;
-    std::vector<SceneObject*> batchRoots_;
+    std::vector<Handle> batchRoots_;  // objects whose hooks wait for the batch to end
     int batchDepth_ = 0;
     bool compactNeeded_ = false;
 
@@ -221,6 +229,9 @@ private:
     std::function<bool(World&, std::string_view)> sceneSource_;
     std::function<SceneObject*(World&, std::string_view)> templateSource_;
     std::vector<std::function<void()>> sceneLoadedHandlers_;
+    std::vector<std::function<void()>> unloadHandlers_;
+    int unloadCalls_ = 0;
+    int collectCalls_ = 0;
     std::string activeScene_;
     std::string pendingScene_;
     bool scenePending_ = false;

@@ -1,0 +1,149 @@
+// Spawning a free pooled instance and despawning it: heap allocations per operation and time, as the
+// number of free instances grows. The peer is what the pool replaces: making a copy of the template
+// and destroying it at the end of the frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "platform/World.h"
+#include "world/SmartPool.h"
+
+namespace {
+
+// Every heap allocation of the process goes through here while the bench runs.
+size_t gAllocations = 0;
+
+void* CountedAlloc(std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* CountedAlignedAlloc(std::size_t n, std::align_val_t al) {
+    ++gAllocations;
+    std::size_t a = static_cast<std::size_t>(al);
+    std::size_t size = (n + a - 1) / a * a;
+    if (void* p = std::aligned_alloc(a, size ? size : a)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    return CountedAlloc(n);
+}
+void* operator new[](std::size_t n) {
+    return CountedAlloc(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    ++gAllocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    ++gAllocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new(std::size_t n, std::align_val_t al) {
+    return CountedAlignedAlloc(n, al);
+}
+void* operator new[](std::size_t n, std::align_val_t al) {
+    return CountedAlignedAlloc(n, al);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+// Resets itself when enabled, as bullets and effects do.
+class Fuse : public dm::Behaviour {
+    DM_KIND(Fuse)
+public:
+    float left = 0;
+    void OnEnable() override { left = 2; }
+    void OnDisable() override { left = 0; }
+};
+
+dm::SceneObject* MakeBullet(dm::World& w) {
+    dm::SceneObject* t = w.CreateTemplate("Bullet");
+    t->AddComponent<Fuse>();
+    w.CreateObject("Trail", t)->AddComponent<Fuse>();
+    return t;
+}
+
+void BM_PoolSpawnDespawn(benchmark::State& state) {
+    dm::World w;
+    dm::SceneObject* bullet = MakeBullet(w);
+    dm::SmartPool::Preload(bullet, static_cast<int>(state.range(0)));
+    float x = 0;
+    size_t before = gAllocations;
+    for (auto _ : state) {
+        dm::SceneObject* b = dm::SmartPool::Spawn(bullet, {x, 1, 0}, dm::Quat::Identity());
+        benchmark::DoNotOptimize(b);
+        dm::SmartPool::Despawn(b);
+        x += 0.5f;
+    }
+    state.counters["allocs_per_op"] =
+        benchmark::Counter(static_cast<double>(gAllocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["free"] =
+        static_cast<double>(dm::SmartPool::Instance()->FindPool(bullet)->inactive.size());
+}
+BENCHMARK(BM_PoolSpawnDespawn)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+
+// The peer: a fresh copy each time, destroyed at the end of its frame.
+void BM_InstantiateDestroy(benchmark::State& state) {
+    dm::World w;
+    dm::SceneObject* bullet = MakeBullet(w);
+    for (int i = 0; i < state.range(0); ++i)
+        w.Instantiate(*bullet, dm::Vec3{}, dm::Quat::Identity());
+    float x = 0;
+    size_t before = gAllocations;
+    for (auto _ : state) {
+        dm::SceneObject* b = w.Instantiate(*bullet, dm::Vec3{x, 1, 0}, dm::Quat::Identity());
+        benchmark::DoNotOptimize(b);
+        w.Destroy(b);
+        w.StepFixed();
+        x += 0.5f;
+    }
+    state.counters["allocs_per_op"] =
+        benchmark::Counter(static_cast<double>(gAllocations - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_InstantiateDestroy)->Arg(10)->Arg(10000);
+
+// The frame alone, to read the peer's figure against.
+void BM_EmptyFrame(benchmark::State& state) {
+    dm::World w;
+    dm::SceneObject* bullet = MakeBullet(w);
+    for (int i = 0; i < state.range(0); ++i)
+        w.Instantiate(*bullet, dm::Vec3{}, dm::Quat::Identity());
+    for (auto _ : state)
+        w.StepFixed();
+}
+BENCHMARK(BM_EmptyFrame)->Arg(10)->Arg(10000);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+#include "core/SingletonManager.h"
+
+#include "platform/Log.h"
+#include "platform/World.h"
+
+namespace dm {
+
+SingletonManager* SingletonManager::Instance() {
+    World* w = World::Current();
+    if (!w) return nullptr;
+    SingletonManager* host = instance.get();
+    if (host && &host->world() == w && !host->object().destroyPending()) return host;
+
+    SceneObject* obj = nullptr;
+    if (SingletonManager* placed = w->FindObjectOfType<SingletonManager>(true);
+        placed && !placed->object().destroyPending()) {
+        // Put in the scene by hand: use it, and keep it at the root so that only it persists.
+        host = placed;
+        obj = &placed->object();
+        obj->SetParent(nullptr);
+    } else {
+        if (w->Find(Default_nameObjectContainer))
+            Log::Warning("an object named \"SingletonManager\" is not the host; making the host beside it");
+        obj = w->CreateObject(std::string(Default_nameObjectContainer));
+        host = obj->AddComponent<SingletonManager>();
+    }
+    instance = host;
+    w->DontDestroyOnLoad(obj);
+    return host;
+}
+
+SceneObject* SingletonManager::CreateChild(SingletonManager& host, std::string_view name) {
+    return host.world().CreateObject(std::string(name), &host.object());
+}
+
+}  // namespace dm

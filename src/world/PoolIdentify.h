@@ -1,0 +1,30 @@
+#pragma once
+// The marker on every instance a pool makes: the pool it goes back to on Despawn.
+
+#include <memory>
+
+#include "platform/Object.h"
+
+namespace dm {
+
+class Pool;
+
+class PoolIdentify : public Component {
+    DM_KIND(PoolIdentify)
+public:
+    PoolIdentify() = default;
+    // A copy of an instance belongs to the same pool but is not in its free stack.
+    PoolIdentify(const PoolIdentify& o) : Component(o), pool(o.pool) {}
+
+    // Weak: a destroyed pool reads as none, and its instances are then despawned as if unpooled.
+    std::weak_ptr<Pool> pool;
+
+    // True while the instance is in its pool's free stack.
+    bool inPool() const { return inPool_; }
+
+private:
+    friend class Pool;
+    bool inPool_ = false;
+};
+
+}  // namespace dm

@@ -1,0 +1,56 @@
+#pragma once
+// The process-wide object pool: one Pool per template, reached through static calls. Bullets,
+// effects, zombies and coins come from here and go back here instead of being made and destroyed.
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "world/Pool.h"
+#include "world/PoolIdentify.h"
+
+namespace dm {
+
+struct HandleHash {
+    size_t operator()(Handle h) const {
+        return std::hash<uint64_t>{}((static_cast<uint64_t>(h.generation) << 32) | h.index);
+    }
+};
+
+class SmartPool : public Component {
+    DM_KIND(SmartPool)
+public:
+    static constexpr int DEFAULT_POOL_SIZE = 3;
+
+    SmartPool() = default;
+    // A copied service starts with no pools of its own.
+    SmartPool(const SmartPool& o) : Component(o) {}
+
+    // Keyed by the template's identity, not its name.
+    std::unordered_map<Handle, std::shared_ptr<Pool>, HandleHash> pools;
+
+    // Made on first use, on its own child "SmartPool" of the singleton host.
+    static SmartPool* Instance();
+    static void Init(SceneObject* obj, int quantify);
+    // An active root instance at the given place; none when given no template.
+    static SceneObject* Spawn(SceneObject* obj, Vec3 position, Quat rotation);
+    static void Despawn(SceneObject* obj);
+    static void Preload(SceneObject* obj, int quantify);
+    static void DestroyPool(SceneObject* obj);
+    static void ReturnPool(SceneObject* obj);
+    static void ReturnPoolAll();
+
+    // The template's pool, or none.
+    Pool* FindPool(const SceneObject* obj) const;
+
+private:
+    Pool& PoolFor(SceneObject& obj, int quantify);
+    void OnSceneLoaded();
+
+    static inline Ref<SmartPool> instance;
+    bool sceneHookInstalled_ = false;
+};
+
+}  // namespace dm

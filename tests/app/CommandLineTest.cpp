@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProcessRun {
+    int status;
+    std::string output;  // stdout and stderr together
+};
+
+ProcessRun Dunmarrow(const std::string& args) {
+    std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args + " --save /dev/null/none 2>&1";
+    ProcessRun r{-1, {}};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    int s = pclose(p);
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return r;
+}
+
+TEST(CommandLine, AnswersHelpVersionAndMistakes) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--version", 0, "dunmarrow 0."},
+        {"--help", 0, "--headless"},
+        {"--bogus", 2, "Run with --help"},
+        {"--frames -3", 2, "Run with --help"},
+        {"--frames lots", 2, "--frames"},
+        {"--content /no/such/folder", 2, "Directory does not exist"},
+    };
+    for (const Case& c : cases) {
+        ProcessRun r = Dunmarrow(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST(CommandLine, HeadlessRunPrintsASummary) {
+    ProcessRun r = Dunmarrow("--headless --frames 30");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scene Home, 30 frames, 0.50 s"), std::string::npos) << r.output;
+}
+
+}  // namespace
