@@ -568,14 +568,19 @@ AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file,
         std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
         return fail(LineColumn(text, e.byte), reason);
     }
+    return SynthesizeAudioJson(std::move(clipName), file, root);
+}
+
+AudioClipResult SynthesizeAudioJson(std::string clipName, std::string_view file, const nlohmann::json& root) {
+    AudioClipResult r;
     try {
         ExpectObject(root, "");
         r.clip = Get(root, "tracks") ? ReadScore(std::move(clipName), root)
                                      : ReadEffect(std::move(clipName), root);
     } catch (const Fail& f) {
-        return fail(f.path, f.message);
+        r.error = AudioLoadError{std::string(file), f.path, f.message};
     } catch (const std::exception& e) {
-        return fail("", std::string("cannot be read: ") + e.what());
+        r.error = AudioLoadError{std::string(file), "", std::string("cannot be read: ") + e.what()};
     }
     return r;
 }

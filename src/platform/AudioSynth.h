@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,8 @@ struct AudioClipResult {
 
 // The entry point for one file: parses a recipe or a score and renders it. Never throws.
 AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file, std::string_view text);
+// The same for a file already parsed (the content loader's way in).
+AudioClipResult SynthesizeAudioJson(std::string clipName, std::string_view file, const nlohmann::json& root);
 
 // The clips of a world, by name. Clips are never removed or replaced, so a clip pointer stays valid for
 // the library's whole life (channels may be playing it).

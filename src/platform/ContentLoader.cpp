@@ -114,6 +114,8 @@ public:
             ++dropped_;
     }
     void FileError(std::string message) { errors_.push_back(display_ + ": " + message); }
+    std::string_view assetName() const override { return assetName_; }
+    void SetAssetName(std::string name) { assetName_ = std::move(name); }
 
     const SceneObject* Template(std::string_view name, const std::string& pointer) override {
         if (!world_) {
@@ -232,6 +234,7 @@ private:
     ContentLoader& loader_;
     World* world_;
     std::string display_;
+    std::string assetName_;
     bool templateFile_;
     const Plan* plan_ = nullptr;
     std::vector<Check> checks_;
@@ -893,6 +896,7 @@ std::shared_ptr<const void> ContentLoader::AssetFor(const AssetKindInfo& kind, s
     if (doc) {
         loading_.push_back(key);
         Reader r(*this, nullptr, display, false);
+        r.SetAssetName(std::string(name));
         value = kind.load(*doc, r);
         loading_.pop_back();
         // A loader that reports a mistake has failed, whatever it returned.

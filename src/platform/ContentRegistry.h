@@ -79,6 +79,8 @@ public:
     virtual const SceneObject* Template(std::string_view name, const std::string& pointer) = 0;
     virtual std::shared_ptr<const void> Asset(const AssetKindInfo& kind, std::string_view name,
                                               const std::string& pointer) = 0;
+    // While an asset's file is read: the asset's name ("coin" for sounds/coin.json); else empty.
+    virtual std::string_view assetName() const { return {}; }
     // Once the whole file is read: reports at pointer when path names no object, else runs check
     // (which reports its own errors) on what it names.
     using PathCheck = std::function<void(const PathTarget&, ReadContext&)>;
@@ -466,6 +468,23 @@ public:
                  if (!make) return std::nullopt;
                  return [member, make = std::move(*make)](Component& c, const BuildContext* b) {
                      static_cast<T&>(c).*member = make(b);
+                 };
+             }});
+        return *this;
+    }
+    // A value applied through the kind's own setter, for components that keep their state elsewhere
+    // (a sound channel's settings live in the mixer).
+    template <class V, class Codec = typename DefaultCodecFor<V>::type>
+    KindBuilder& Property(std::string name, std::function<void(T&, V)> set, Codec = {}) {
+        static_assert(std::is_same_v<typename Codec::Value, V>, "the codec reads another type than the setter's");
+        detail::CheckFieldName(*info_, name);
+        info_->fields.push_back(
+            {std::move(name),
+             [set = std::move(set)](const Json& j, ReadContext& cx, const std::string& p) -> std::optional<FieldApply> {
+                 auto make = Codec::Read(j, cx, p);
+                 if (!make) return std::nullopt;
+                 return [set, make = std::move(*make)](Component& c, const BuildContext* b) {
+                     set(static_cast<T&>(c), make(b));
                  };
              }});
         return *this;

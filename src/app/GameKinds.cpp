@@ -1,0 +1,15 @@
+#include "app/GameKinds.h"
+
+#include "core/CoreKinds.h"
+#include "platform/PlatformKinds.h"
+#include "player/PlayerKinds.h"
+
+namespace dm {
+
+void RegisterGameKinds() {
+    RegisterPlatformKinds();
+    RegisterCoreKinds();
+    RegisterPlayerKinds();
+}
+
+}  // namespace dm

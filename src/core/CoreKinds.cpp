@@ -1,0 +1,10 @@
+#include "core/CoreKinds.h"
+
+#include "core/UIState.h"
+#include "platform/ContentRegistry.h"
+
+namespace dm {
+
+void RegisterCoreKinds() { Kind<UIState>(); }
+
+}  // namespace dm

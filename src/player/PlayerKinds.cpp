@@ -1,0 +1,16 @@
+#include "player/PlayerKinds.h"
+
+#include "platform/ContentRegistry.h"
+#include "player/CharacterPhysicController.h"
+
+namespace dm {
+
+void RegisterPlayerKinds() {
+    RegisterEnum<TypeControl>("TypeControl", {{"GlideController", TypeControl::GlideController},
+                                              {"DefaultController", TypeControl::DefaultController}});
+    Kind<CharacterPhysicController>()
+        .Mask("layerInteract", &CharacterPhysicController::layerInteract)
+        .Field("typeControl", &CharacterPhysicController::typeControl);
+}
+
+}  // namespace dm
