@@ -79,6 +79,11 @@ void SdlCanvas::DrawImage(const Image& img, IntRect src, const Quad& q) {
     SDL_Rect s{src.x, src.y, src.w, src.h};
     SDL_FRect d{q.dst.x, q.dst.y, q.dst.w, q.dst.h};
     SDL_FPoint c{q.centre.x, q.centre.y};
+    if (q.angle == 0 && !q.flipX && !q.flipY) {
+        // The plain call: SDL's software renderer takes its exact scaler here, not the rotator.
+        SDL_RenderCopyF(r_, tex, &s, &d);
+        return;
+    }
     int flip = (q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(r_, tex, &s, &d, static_cast<double>(q.angle), &c, static_cast<SDL_RendererFlip>(flip));
 }
