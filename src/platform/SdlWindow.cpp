@@ -141,7 +141,7 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Open(const WindowOptions& o,
             b->shotDir_ = p;
             SDL_free(p);
         } else {
-            b->shotDir_ = ".";
+            b->shotDir_.assign(1, '.');  // the working folder
         }
     }
     b->lastFrame_ = SDL_GetPerformanceCounter();

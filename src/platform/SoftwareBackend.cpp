@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Render.h"
 
@@ -7,7 +11,12 @@ namespace dm {
 
 namespace {
 
-inline uint8_t Mul255(int a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
+// x / 255 rounded, exact for 0..65025; the vector path below computes the same.
+inline int Div255(int x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+inline uint8_t Mul255(int a, int b) { return static_cast<uint8_t>(Div255(a * b)); }
 
 // Straight-alpha "over", as SDL's blend mode does it.
 inline void Blend(Rgba8& d, Rgba8 s) {
@@ -15,11 +24,46 @@ inline void Blend(Rgba8& d, Rgba8 s) {
         d = s;
     } else if (s.a != 0) {
         int a = s.a, ia = 255 - a;
-        d.r = static_cast<uint8_t>((s.r * a + d.r * ia + 127) / 255);
-        d.g = static_cast<uint8_t>((s.g * a + d.g * ia + 127) / 255);
-        d.b = static_cast<uint8_t>((s.b * a + d.b * ia + 127) / 255);
-        d.a = static_cast<uint8_t>(a + (d.a * ia + 127) / 255);
+        d.r = static_cast<uint8_t>(Div255(s.r * a + d.r * ia));
+        d.g = static_cast<uint8_t>(Div255(s.g * a + d.g * ia));
+        d.b = static_cast<uint8_t>(Div255(s.b * a + d.b * ia));
+        d.a = static_cast<uint8_t>(Div255(255 * a + d.a * ia));
     }
+}
+
+// A row of pixels blended over a row: four at a time where the processor allows. Pixel art is mostly
+// wholly opaque or wholly clear, so whole groups are usually copied or skipped outright.
+inline void BlendRow(Rgba8* d, const Rgba8* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
+    const __m128i alphaWord = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);  // alpha lanes of two pixels
+    auto blend2 = [&](__m128i s16, __m128i d16) {
+        // Each pixel's alpha in all four of its lanes.
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
+        __m128i ia = _mm_sub_epi16(c255, a);
+        // The alpha channel itself blends as 255 * a + d * (255 - a).
+        s16 = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(alphaWord, c255), s16), _mm_and_si128(alphaWord, c255));
+        __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, ia)), c128);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        __m128i sa = _mm_and_si128(sv, alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) continue;
+        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i lo = blend2(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        __m128i hi = blend2(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) Blend(d[i], s[i]);
 }
 
 inline Rgba8 Tinted(Rgba8 p, Rgba8 t) {
@@ -64,9 +108,13 @@ void SoftwareBackend::FillRect(RectF r, Color c) {
     Span(r.y + static_cast<float>(vp_.y), r.y + r.h + static_cast<float>(vp_.y), y0, y1);
     x0 = std::max(x0, vp_.x), y0 = std::max(y0, vp_.y);
     x1 = std::min(x1, vp_.x + vp_.w), y1 = std::min(y1, vp_.y + vp_.h);
+    if (x0 >= x1) return;
     for (int y = y0; y < y1; ++y) {
         Rgba8* row = frame_.row(y);
-        for (int x = x0; x < x1; ++x) Blend(row[x], v);
+        if (v.a == 255)
+            std::fill(row + x0, row + x1, v);
+        else
+            for (int x = x0; x < x1; ++x) Blend(row[x], v);
     }
 }
 
@@ -121,8 +169,7 @@ void SoftwareBackend::DrawAxisAligned(const Image& img, IntRect src, const Quad&
         const Rgba8* srow = img.row(src.y + sy);
         Rgba8* drow = frame_.row(y) + cx0;
         if (plain && straight) {
-            const Rgba8* s = srow + cols[0];
-            for (int i = 0; i < n; ++i) Blend(drow[i], s[i]);
+            BlendRow(drow, srow + cols[0], n);
         } else if (plain) {
             for (int i = 0; i < n; ++i) Blend(drow[i], srow[cols[i]]);
         } else {

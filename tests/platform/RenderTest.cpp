@@ -89,7 +89,10 @@ TEST(Render, ColourTintMultipliesAndAlphaBlends) {
     s.Add(white, {0, 0})->color = {1, 0.5f, 0, 1};
     s.Add(white, {-4, 0})->color = {0, 0, 1, 0.5f};  // half-transparent blue over the grey background
     s.Add(white, {4, 0})->color = {1, 1, 1, 0};      // invisible
+    // Half-transparent pixels of the picture itself, drawn one to one (the row-at-a-time path).
+    s.Add(s.lib.AddImage("glass", Image(9, 9, {0, 0, 255, 128}), {0, 0}, 9), {-8, -3});
     s.Frame();
+    for (float x : {-7.9f, -7.5f, -7.1f}) EXPECT_EQ(s.At(x, -2.5f), (Rgba8{64, 64, 192, 255})) << x;
     EXPECT_EQ(s.At(1, 1), (Rgba8{255, 128, 0, 255}));
     Rgba8 half = s.At(-3, 1);
     EXPECT_NEAR(half.r, 64, 1);
