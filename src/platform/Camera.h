@@ -26,9 +26,12 @@ public:
     int pixelWidth = 1280;
     int pixelHeight = 720;
 
-    float aspect() const { return static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight); }
+    float aspect() const { return static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight > 0 ? pixelHeight : 1); }
     float orthographicHalfWidth() const { return orthographicSize * aspect(); }
-    float pixelsPerUnit() const { return static_cast<float>(pixelHeight) / (2.0f * orthographicSize); }
+    // Screen pixels per world unit; 0 for a camera without a view.
+    float pixelsPerUnit() const {
+        return orthographicSize > 0 ? static_cast<float>(pixelHeight) / (2.0f * orthographicSize) : 0.0f;
+    }
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
     Vec3 WorldToScreenPoint(Vec3 world) const;
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Image.h"
 #include "platform/Math.h"
@@ -108,11 +109,16 @@ private:
     Image frame_;
     IntRect vp_;
     std::vector<int> columns_;  // source column for each output column of a quad
+    std::vector<Rgba8> rowBuf_;  // one source row laid out at the output's size
 };
 
-// 0..1 colour to bytes, rounded.
+// 0..1 colour to bytes, rounded; out of range (or not a number) is clamped.
 inline Rgba8 ToRgba8(Color c) {
-    auto b = [](float v) { return static_cast<uint8_t>(mathf::Clamp01(v) * 255.0f + 0.5f); };
+    auto b = [](float v) -> uint8_t {
+        if (!(v > 0)) return 0;
+        if (v >= 1) return 255;
+        return static_cast<uint8_t>(v * 255.0f + 0.5f);
+    };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 

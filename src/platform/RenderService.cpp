@@ -45,7 +45,7 @@ void SpriteRenderer::OnDisable() {
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
     Vec3 c = object().position();
-    float upp = 2.0f * orthographicSize / static_cast<float>(pixelHeight);
+    float upp = 2.0f * orthographicSize / static_cast<float>(std::max(pixelHeight, 1));
     return {c.x + (s.x - static_cast<float>(pixelWidth) * 0.5f) * upp,
             c.y + (s.y - static_cast<float>(pixelHeight) * 0.5f) * upp, c.z + s.z};
 }
@@ -205,6 +205,7 @@ void RenderService::Place(uint64_t key, const Sprite* sprite, Vec2 pos, Vec2 ax,
 
     // The pivot on screen (top-left origin, y down).
     const float px = (pos.x - camPos_.x) * k_ + vw_ * 0.5f, py = vh_ * 0.5f - (pos.y - camPos_.y) * k_;
+    if (!std::isfinite(px) || !std::isfinite(py)) return;
     float left = px + lo.x * sx * k_, right = px + hi.x * sx * k_;
     float top = py - hi.y * sy * k_, bottom = py - lo.y * sy * k_;
     // Off screen: skip it (a circle around the pivot holds every turn of the picture).

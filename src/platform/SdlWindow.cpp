@@ -10,7 +10,7 @@
 namespace dm {
 
 namespace {
-Uint8 Byte(float v) { return static_cast<Uint8>(mathf::Clamp01(v) * 255.0f + 0.5f); }
+Uint8 Byte(float v) { return ToRgba8({v, 0, 0, 0}).r; }
 }  // namespace
 
 // ---- SdlCanvas -------------------------------------------------------------------------------

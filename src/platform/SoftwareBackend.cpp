@@ -71,9 +71,10 @@ inline Rgba8 Tinted(Rgba8 p, Rgba8 t) {
 }
 
 // Pixel columns whose centres fall in [lo, hi): the same rule the GPU uses.
+// Clamped first: a float beyond int's range must not reach the conversion.
 inline void Span(float lo, float hi, int& first, int& end) {
-    first = static_cast<int>(std::ceil(lo - 0.5f));
-    end = static_cast<int>(std::ceil(hi - 0.5f));
+    first = static_cast<int>(std::ceil(std::clamp(lo, -1e8f, 1e8f) - 0.5f));
+    end = static_cast<int>(std::ceil(std::clamp(hi, -1e8f, 1e8f) - 0.5f));
 }
 
 }  // namespace
@@ -151,8 +152,8 @@ void SoftwareBackend::DrawAxisAligned(const Image& img, IntRect src, const Quad&
     columns_.resize(static_cast<size_t>(cx1 - cx0));
     bool straight = !q.flipX;  // columns run one to one: read the source row as it is
     for (int x = cx0; x < cx1; ++x) {
-        int s = static_cast<int>((static_cast<float>(x) + 0.5f - left) * sxScale);
-        s = std::clamp(s, 0, src.w - 1);
+        float fx = (static_cast<float>(x) + 0.5f - left) * sxScale;
+        int s = std::clamp(static_cast<int>(std::clamp(fx, 0.0f, 1e8f)), 0, src.w - 1);
         if (q.flipX) s = src.w - 1 - s;
         columns_[static_cast<size_t>(x - cx0)] = src.x + s;
         if (x > cx0 && columns_[static_cast<size_t>(x - cx0)] != columns_[static_cast<size_t>(x - cx0 - 1)] + 1)
@@ -162,22 +163,28 @@ void SoftwareBackend::DrawAxisAligned(const Image& img, IntRect src, const Quad&
     const bool plain = tint == Rgba8{255, 255, 255, 255};
     const int* cols = columns_.data();
     const int n = cx1 - cx0;
+    // Scaled, mirrored or tinted rows are laid out once per source row, then blended like a plain one;
+    // a picture drawn four times its size reuses each laid-out row four times.
+    if (!(plain && straight)) rowBuf_.resize(static_cast<size_t>(n));
+    int laidOut = -1;
     for (int y = cy0; y < cy1; ++y) {
-        int sy = static_cast<int>((static_cast<float>(y) + 0.5f - top) * syScale);
-        sy = std::clamp(sy, 0, src.h - 1);
+        float fy = (static_cast<float>(y) + 0.5f - top) * syScale;
+        int sy = std::clamp(static_cast<int>(std::clamp(fy, 0.0f, 1e8f)), 0, src.h - 1);
         if (q.flipY) sy = src.h - 1 - sy;
         const Rgba8* srow = img.row(src.y + sy);
         Rgba8* drow = frame_.row(y) + cx0;
         if (plain && straight) {
             BlendRow(drow, srow + cols[0], n);
-        } else if (plain) {
-            for (int i = 0; i < n; ++i) Blend(drow[i], srow[cols[i]]);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                Rgba8 p = srow[cols[i]];
-                if (p.a) Blend(drow[i], Tinted(p, tint));
-            }
+            continue;
         }
+        if (sy != laidOut) {
+            laidOut = sy;
+            if (plain)
+                for (int i = 0; i < n; ++i) rowBuf_[static_cast<size_t>(i)] = srow[cols[i]];
+            else
+                for (int i = 0; i < n; ++i) rowBuf_[static_cast<size_t>(i)] = Tinted(srow[cols[i]], tint);
+        }
+        BlendRow(drow, rowBuf_.data(), n);
     }
 }
 
@@ -208,8 +215,8 @@ void SoftwareBackend::DrawRotated(const Image& img, IntRect src, const Quad& q) 
             float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
             float lx = dx * c + dy * s + q.centre.x, ly = -dx * s + dy * c + q.centre.y;
             if (lx < 0 || ly < 0 || lx >= q.dst.w || ly >= q.dst.h) continue;
-            int sx = std::min(static_cast<int>(lx * sxScale), src.w - 1);
-            int sy = std::min(static_cast<int>(ly * syScale), src.h - 1);
+            int sx = std::min(static_cast<int>(std::min(lx * sxScale, 1e8f)), src.w - 1);
+            int sy = std::min(static_cast<int>(std::min(ly * syScale, 1e8f)), src.h - 1);
             if (q.flipX) sx = src.w - 1 - sx;
             if (q.flipY) sy = src.h - 1 - sy;
             Rgba8 p = img.At(src.x + sx, src.y + sy);

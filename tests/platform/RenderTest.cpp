@@ -232,6 +232,38 @@ TEST(Render, OverlaysDrawOnTopInScreenSpace) {
     EXPECT_EQ(calls, (std::vector<int>{0}));
 }
 
+TEST(Render, AbsurdValuesDrawNothingWrongAndNeverCrash) {
+    Scene s;
+    const Sprite* red = s.Solid("red", kRed);
+    const float nan = std::nanf(""), inf = 1e38f * 10;
+    struct Case {
+        Vec3 pos, scale;
+        Color tint;
+        float turn;
+    } cases[] = {
+        {{nan, 0, 0}, {1, 1, 1}, {1, 1, 1, 1}, 0},
+        {{0, 0, 0}, {1e30f, 1e30f, 1}, {1, 1, 1, 1}, 0},
+        {{0, 0, 0}, {inf, 1, 1}, {1, 1, 1, 1}, 30},
+        {{0, 0, 0}, {0, 1, 1}, {1, 1, 1, 1}, 0},
+        {{0, 0, 0}, {1, 1, 1}, {nan, 1, 1, nan}, 0},
+        {{1e20f, -1e20f, 0}, {1, 1, 1}, {1, 1, 1, 1}, 45},
+        {{0, 0, 0}, {1e6f, 1e6f, 1}, {1, 1, 1, 1}, 10},  // turned and far bigger than the screen
+    };
+    for (const auto& c : cases) {
+        auto* r = s.Add(red, c.pos);
+        r->object().localScale = c.scale;
+        r->object().SetLocalEulerAngles({0, 0, c.turn});
+        r->color = c.tint;
+    }
+    s.cam->orthographicSize = 0;  // no view: the background only
+    s.Frame();
+    EXPECT_EQ(s.At(-3, -3), kGrey);
+    s.cam->orthographicSize = 5;
+    s.Frame();
+    EXPECT_EQ(s.At(3, 3), kRed);     // the huge ones reach up and right of their pivots
+    EXPECT_EQ(s.At(-3, -3), kGrey);  // and nothing lands where nothing should
+}
+
 TEST(Render, HeadlessDrawsNothingButKeepsTheScreenSize) {
     World w;
     auto& r = w.Service<RenderService>();
