@@ -34,7 +34,8 @@ std::string Shell(const std::string& cmd) {
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[4096];
-        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        while (size_t n = fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
         pclose(p);
     }
     return out;
@@ -87,7 +88,9 @@ dm::Image MakePicture() {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out->pixels) + y * out->pitch);
             row[x] = 0xff000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
         }
-    g_bmp64 = (std::filesystem::temp_directory_path() / ("dunmarrow_sprite64_" + std::to_string(getpid()) + ".bmp")).string();
+    g_bmp64 =
+        (std::filesystem::temp_directory_path() / ("dunmarrow_sprite64_" + std::to_string(getpid()) + ".bmp"))
+            .string();
     SDL_SaveBMP(out, g_bmp64.c_str());
     SDL_FreeSurface(out);
     return img;
@@ -137,22 +140,25 @@ void BM_Ours(benchmark::State& state) {
         world.StepFixed();
         drawn += render.lastDrawCount();
     }
-    state.counters["sprites_drawn"] = benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
+    state.counters["sprites_drawn"] =
+        benchmark::Counter(static_cast<double>(drawn), benchmark::Counter::kAvgIterations);
 }
 
 // testsprite2 prints its frame rate every five seconds; the second report is a warm steady state.
 void BM_Testsprite2(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::string log = (std::filesystem::temp_directory_path() / ("dunmarrow_ts2_" + std::to_string(getpid()) + ".log")).string();
+        std::string log =
+            (std::filesystem::temp_directory_path() / ("dunmarrow_ts2_" + std::to_string(getpid()) + ".log"))
+                .string();
         pid_t pid = fork();
         if (pid == 0) {
             std::freopen(log.c_str(), "w", stderr);
             std::freopen("/dev/null", "w", stdout);
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
             std::string count = std::to_string(n);
-            execl(g_testsprite.c_str(), g_testsprite.c_str(), "--renderer", "software", "--geometry", "1280x720",
-                  count.c_str(), g_bmp64.c_str(), static_cast<char*>(nullptr));
+            execl(g_testsprite.c_str(), g_testsprite.c_str(), "--renderer", "software", "--geometry",
+                  "1280x720", count.c_str(), g_bmp64.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         double fps = 0;
@@ -204,7 +210,10 @@ int main(int argc, char** argv) {
     for (int n : {300, 1000, 5000}) {
         benchmark::RegisterBenchmark("BM_Ours", BM_Ours)->Arg(n)->Unit(benchmark::kMillisecond)->MinTime(2.0);
         benchmark::RegisterBenchmark("BM_Testsprite2", BM_Testsprite2)
-            ->Arg(n)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
     }
     Collect reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -26,7 +26,9 @@ public:
     int pixelWidth = 1280;
     int pixelHeight = 720;
 
-    float aspect() const { return static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight > 0 ? pixelHeight : 1); }
+    float aspect() const {
+        return static_cast<float>(pixelWidth) / static_cast<float>(pixelHeight > 0 ? pixelHeight : 1);
+    }
     float orthographicHalfWidth() const { return orthographicSize * aspect(); }
     // Screen pixels per world unit; 0 for a camera without a view.
     float pixelsPerUnit() const {

@@ -49,8 +49,8 @@ bool Image::SavePng(const std::string& path, std::string* error) const {
         if (error) *error = "cannot save an empty picture";
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba8*>(pixels_.data()), w_, h_, 32, w_ * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba8*>(pixels_.data()), w_, h_, 32,
+                                                        w_ * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         if (error) *error = SDL_GetError();
         return false;
@@ -79,7 +79,8 @@ bool Image::LoadPng(const std::string& path, Image& out, std::string* error) {
     Image img(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* src = reinterpret_cast<const Rgba8*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
+        const auto* src =
+            reinterpret_cast<const Rgba8*>(static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch);
         std::copy(src, src + rgba->w, img.row(y));
     }
     SDL_UnlockSurface(rgba);

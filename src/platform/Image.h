@@ -43,7 +43,9 @@ public:
     static bool LoadPng(const std::string& path, Image& out, std::string* error = nullptr);
 
 private:
-    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x); }
+    size_t Index(int x, int y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(w_) + static_cast<size_t>(x);
+    }
     static uint64_t NextId() {
         static uint64_t next = 1;
         return next++;

@@ -21,11 +21,11 @@ struct RectF {
 
 // One textured quad.
 struct Quad {
-    RectF dst;                     // where, before rotation
-    float angle = 0;               // degrees, clockwise on screen, about `centre`
-    Vec2 centre;                   // relative to dst's top-left corner
+    RectF dst;                          // where, before rotation
+    float angle = 0;                    // degrees, clockwise on screen, about `centre`
+    Vec2 centre;                        // relative to dst's top-left corner
     bool flipX = false, flipY = false;  // mirror the picture inside dst
-    Color tint = Color::White();   // multiplies the picture, alpha included
+    Color tint = Color::White();        // multiplies the picture, alpha included
 };
 
 class Canvas {
@@ -108,7 +108,7 @@ private:
 
     Image frame_;
     IntRect vp_;
-    std::vector<int> columns_;  // source column for each output column of a quad
+    std::vector<int> columns_;   // source column for each output column of a quad
     std::vector<Rgba8> rowBuf_;  // one source row laid out at the output's size
 };
 

@@ -38,7 +38,9 @@ Bounds2 SpriteRenderer::bounds() const {
     return b;
 }
 
-void SpriteRenderer::OnEnable() { world().Service<RenderService>().Register(*this); }
+void SpriteRenderer::OnEnable() {
+    world().Service<RenderService>().Register(*this);
+}
 void SpriteRenderer::OnDisable() {
     if (auto* r = world().FindService<RenderService>()) r->Unregister(*this);
 }
@@ -57,9 +59,15 @@ Vec3 Camera::WorldToScreenPoint(Vec3 w) const {
             (w.y - c.y) * ppu + static_cast<float>(pixelHeight) * 0.5f, w.z - c.z};
 }
 
-Camera* Camera::main(World& w) { return w.Service<RenderService>().mainCamera(); }
-Camera* Camera::main() { return World::Current() ? main(*World::Current()) : nullptr; }
-void Camera::OnEnable() { world().Service<RenderService>().Register(*this); }
+Camera* Camera::main(World& w) {
+    return w.Service<RenderService>().mainCamera();
+}
+Camera* Camera::main() {
+    return World::Current() ? main(*World::Current()) : nullptr;
+}
+void Camera::OnEnable() {
+    world().Service<RenderService>().Register(*this);
+}
 void Camera::OnDisable() {
     if (auto* r = world().FindService<RenderService>()) r->Unregister(*this);
 }
@@ -75,12 +83,16 @@ int Screen::height() {
 
 // ---- the service -----------------------------------------------------------------------------
 
-RenderService::RenderService(World& w) : world_(w), backend_(std::make_unique<NullBackend>()) { w.AddHook(this); }
+RenderService::RenderService(World& w) : world_(w), backend_(std::make_unique<NullBackend>()) {
+    w.AddHook(this);
+}
 
 RenderService::~RenderService() {
     world_.RemoveHook(this);
-    for (auto* r : renderers_) r->slot_ = -1;
-    for (auto* c : cameras_) c->slot_ = -1;
+    for (auto* r : renderers_)
+        r->slot_ = -1;
+    for (auto* c : cameras_)
+        c->slot_ = -1;
 }
 
 void RenderService::SetBackend(std::unique_ptr<RenderBackend> backend) {
@@ -138,7 +150,9 @@ void RenderService::RemoveOverlay(int id) {
 void RenderService::AddSource(WorldDrawSource* s) {
     if (s && std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
 }
-void RenderService::RemoveSource(WorldDrawSource* s) { std::erase(sources_, s); }
+void RenderService::RemoveSource(WorldDrawSource* s) {
+    std::erase(sources_, s);
+}
 
 void RenderService::Register(SpriteRenderer& r) {
     if (r.slot_ >= 0) return;
@@ -169,7 +183,8 @@ void RenderService::Unregister(Camera& c) {
     if (c.slot_ < 0) return;
     // Keeps the order: the first camera enabled stays the main one.
     cameras_.erase(cameras_.begin() + c.slot_);
-    for (size_t i = 0; i < cameras_.size(); ++i) cameras_[i]->slot_ = static_cast<int>(i);
+    for (size_t i = 0; i < cameras_.size(); ++i)
+        cameras_[i]->slot_ = static_cast<int>(i);
     c.slot_ = -1;
 }
 
@@ -181,11 +196,12 @@ Camera* RenderService::mainCamera() const {
 
 void RenderService::UpdateCameras() {
     IntRect s = screenRect();
-    for (auto* c : cameras_) c->pixelWidth = s.w, c->pixelHeight = s.h;
+    for (auto* c : cameras_)
+        c->pixelWidth = s.w, c->pixelHeight = s.h;
 }
 
-void RenderService::Place(uint64_t key, const Sprite* sprite, Vec2 pos, Vec2 ax, Vec2 ay, bool flipX, bool flipY,
-                          Color color, Vec2 plainSize) {
+void RenderService::Place(uint64_t key, const Sprite* sprite, Vec2 pos, Vec2 ax, Vec2 ay, bool flipX,
+                          bool flipY, Color color, Vec2 plainSize) {
     // ax, ay: where the picture's own x and y axes point in the world, scaled.
     float det = ax.x * ay.y - ax.y * ay.x;
     if (!(std::fabs(det) > 1e-12f)) return;  // seen edge-on, or not a number
@@ -210,12 +226,15 @@ void RenderService::Place(uint64_t key, const Sprite* sprite, Vec2 pos, Vec2 ax,
     float top = py - hi.y * sy * k_, bottom = py - lo.y * sy * k_;
     // Off screen: skip it (a circle around the pivot holds every turn of the picture).
     float reach = std::max(std::max(std::fabs(left - px), std::fabs(right - px)),
-                           std::max(std::fabs(top - py), std::fabs(bottom - py))) * 1.4143f;
-    if (px + reach < 0 || px - reach > vw_ || py + reach < 0 || py - reach > vh_ || !std::isfinite(reach)) return;
+                           std::max(std::fabs(top - py), std::fabs(bottom - py))) *
+                  1.4143f;
+    if (px + reach < 0 || px - reach > vw_ || py + reach < 0 || py - reach > vh_ || !std::isfinite(reach))
+        return;
     Quad q;
     if (theta == 0) {
         // Whole pixels: the same picture from every back end, and no shimmer as things move.
-        left = std::round(left), right = std::round(right), top = std::round(top), bottom = std::round(bottom);
+        left = std::round(left), right = std::round(right), top = std::round(top),
+        bottom = std::round(bottom);
         if (right <= left || bottom <= top) return;
     }
     q.dst = {left, top, right - left, bottom - top};
@@ -253,11 +272,12 @@ void RenderService::Render() {
                 Quat rot = o.rotation();
                 Vec3 sc = o.lossyScale();
                 Vec3 ax = rot * Vec3{sc.x, 0, 0}, ay = rot * Vec3{0, sc.y, 0};
-                Place(Key(r->sortingOrder, r->serial_), r->sprite, o.position().xy(), ax.xy(), ay.xy(), r->flipX,
-                      r->flipY, r->color, {});
+                Place(Key(r->sortingOrder, r->serial_), r->sprite, o.position().xy(), ax.xy(), ay.xy(),
+                      r->flipX, r->flipY, r->color, {});
             }
             extra_.clear();
-            for (auto* s : sources_) s->CollectDraws(extra_);
+            for (auto* s : sources_)
+                s->CollectDraws(extra_);
             uint32_t serial = nextSerial_;
             for (const WorldDraw& d : extra_) {
                 float rad = d.angle * kDegToRad, c = std::cos(rad), s = std::sin(rad);
@@ -266,7 +286,8 @@ void RenderService::Render() {
             }
         }
         order_.resize(items_.size());
-        for (size_t i = 0; i < items_.size(); ++i) order_[i] = {items_[i].key, static_cast<uint32_t>(i)};
+        for (size_t i = 0; i < items_.size(); ++i)
+            order_[i] = {items_[i].key, static_cast<uint32_t>(i)};
         std::sort(order_.begin(), order_.end());
         for (const auto& [key, i] : order_) {
             const Item& it = items_[i];
@@ -286,7 +307,8 @@ void RenderService::Render() {
     }
     drawingOverlays_ = false;
     std::erase_if(overlays_, [](const Overlay& o) { return o.removed; });
-    for (auto& o : addedWhileDrawing_) InsertOverlay(std::move(o));
+    for (auto& o : addedWhileDrawing_)
+        InsertOverlay(std::move(o));
     addedWhileDrawing_.clear();
     b.EndFrame(world_.time().targetFrameRate);
 }

@@ -29,7 +29,7 @@ struct WorldDraw {
     Vec2 scale{1, 1};                // negative mirrors
     float angle = 0;                 // degrees, counter-clockwise in the world
     Color color = Color::White();
-    Vec2 size{1, 1};                 // world size of a plain rectangle
+    Vec2 size{1, 1};  // world size of a plain rectangle
 };
 
 class WorldDrawSource {
@@ -89,8 +89,8 @@ private:
     void Register(Camera& c);
     void Unregister(Camera& c);
     void UpdateCameras();
-    void Place(uint64_t key, const Sprite* sprite, Vec2 pos, Vec2 ax, Vec2 ay, bool flipX, bool flipY, Color c,
-               Vec2 plainSize);
+    void Place(uint64_t key, const Sprite* sprite, Vec2 pos, Vec2 ax, Vec2 ay, bool flipX, bool flipY,
+               Color c, Vec2 plainSize);
 
     World& world_;
     std::unique_ptr<RenderBackend> backend_;

@@ -10,13 +10,16 @@
 namespace dm {
 
 namespace {
-Uint8 Byte(float v) { return ToRgba8({v, 0, 0, 0}).r; }
+Uint8 Byte(float v) {
+    return ToRgba8({v, 0, 0, 0}).r;
+}
 }  // namespace
 
 // ---- SdlCanvas -------------------------------------------------------------------------------
 
 SdlCanvas::~SdlCanvas() {
-    for (auto& [id, t] : textures_) SDL_DestroyTexture(t.tex);
+    for (auto& [id, t] : textures_)
+        SDL_DestroyTexture(t.tex);
 }
 
 int SdlCanvas::width() const {
@@ -56,7 +59,8 @@ SDL_Texture* SdlCanvas::TextureFor(const Image& img) {
         t.version = img.version();
     }
     if (!t.tex) {
-        t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width(), img.height());
+        t.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width(),
+                                  img.height());
         if (!t.tex) {
             textures_.erase(img.id());
             return nullptr;
@@ -130,7 +134,8 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Open(const WindowOptions& o,
     if (!b->window_) return fail("cannot open a window");
     SDL_SetWindowMinimumSize(b->window_, 320, 180);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (o.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
+    Uint32 rflags =
+        SDL_RENDERER_ACCELERATED | (o.vsync ? static_cast<Uint32>(SDL_RENDERER_PRESENTVSYNC) : 0u);
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, rflags);
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!b->renderer_) return fail("cannot draw in the window");
@@ -179,7 +184,8 @@ bool SdlWindowBackend::HandleEvent(const SDL_Event& e) {
             std::tm tm{};
             localtime_r(&now, &tm);
             std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-            std::string path = (std::filesystem::path(shotDir_) / ("screenshot-" + std::string(stamp) + ".png")).string();
+            std::string path =
+                (std::filesystem::path(shotDir_) / ("screenshot-" + std::string(stamp) + ".png")).string();
             SaveScreenshot(path);
             return true;
         }

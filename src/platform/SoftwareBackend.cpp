@@ -16,7 +16,9 @@ inline int Div255(int x) {
     x += 128;
     return (x + (x >> 8)) >> 8;
 }
-inline uint8_t Mul255(int a, int b) { return static_cast<uint8_t>(Div255(a * b)); }
+inline uint8_t Mul255(int a, int b) {
+    return static_cast<uint8_t>(Div255(a * b));
+}
 
 // Straight-alpha "over", as SDL's blend mode does it.
 inline void Blend(Rgba8& d, Rgba8 s) {
@@ -45,7 +47,8 @@ inline void BlendRow(Rgba8* d, const Rgba8* s, int n) {
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
         __m128i ia = _mm_sub_epi16(c255, a);
         // The alpha channel itself blends as 255 * a + d * (255 - a).
-        s16 = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(alphaWord, c255), s16), _mm_and_si128(alphaWord, c255));
+        s16 = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(alphaWord, c255), s16),
+                           _mm_and_si128(alphaWord, c255));
         __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, ia)), c128);
         return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
     };
@@ -63,7 +66,8 @@ inline void BlendRow(Rgba8* d, const Rgba8* s, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
     }
 #endif
-    for (; i < n; ++i) Blend(d[i], s[i]);
+    for (; i < n; ++i)
+        Blend(d[i], s[i]);
 }
 
 inline Rgba8 Tinted(Rgba8 p, Rgba8 t) {
@@ -79,7 +83,9 @@ inline void Span(float lo, float hi, int& first, int& end) {
 
 }  // namespace
 
-SoftwareBackend::SoftwareBackend(int w, int h) { Resize(w, h); }
+SoftwareBackend::SoftwareBackend(int w, int h) {
+    Resize(w, h);
+}
 
 void SoftwareBackend::Resize(int w, int h) {
     w = std::clamp(w, 1, 16384);
@@ -91,7 +97,8 @@ void SoftwareBackend::Resize(int w, int h) {
 void SoftwareBackend::SetViewport(IntRect r) {
     // Kept inside the output so that every write below lands in the picture.
     int x0 = std::clamp(r.x, 0, width()), y0 = std::clamp(r.y, 0, height());
-    int x1 = std::clamp(r.x + std::max(r.w, 0), x0, width()), y1 = std::clamp(r.y + std::max(r.h, 0), y0, height());
+    int x1 = std::clamp(r.x + std::max(r.w, 0), x0, width()),
+        y1 = std::clamp(r.y + std::max(r.h, 0), y0, height());
     vp_ = {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -115,17 +122,21 @@ void SoftwareBackend::FillRect(RectF r, Color c) {
         if (v.a == 255)
             std::fill(row + x0, row + x1, v);
         else
-            for (int x = x0; x < x1; ++x) Blend(row[x], v);
+            for (int x = x0; x < x1; ++x)
+                Blend(row[x], v);
     }
 }
 
 void SoftwareBackend::DrawImage(const Image& img, IntRect src, const Quad& quad) {
     // Only the part of the source that exists is read.
-    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > img.width() || src.y + src.h > img.height())
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > img.width() ||
+        src.y + src.h > img.height())
         return;
     Quad q = quad;
-    if (q.dst.w < 0) q.dst.x += q.dst.w, q.dst.w = -q.dst.w, q.flipX = !q.flipX, q.centre.x = q.dst.w - q.centre.x;
-    if (q.dst.h < 0) q.dst.y += q.dst.h, q.dst.h = -q.dst.h, q.flipY = !q.flipY, q.centre.y = q.dst.h - q.centre.y;
+    if (q.dst.w < 0)
+        q.dst.x += q.dst.w, q.dst.w = -q.dst.w, q.flipX = !q.flipX, q.centre.x = q.dst.w - q.centre.x;
+    if (q.dst.h < 0)
+        q.dst.y += q.dst.h, q.dst.h = -q.dst.h, q.flipY = !q.flipY, q.centre.y = q.dst.h - q.centre.y;
     if (!(q.dst.w > 0) || !(q.dst.h > 0) || !std::isfinite(q.dst.x) || !std::isfinite(q.dst.y)) return;
     if (ToRgba8(q.tint).a == 0) return;
     float a = std::fmod(q.angle, 360.0f);
@@ -156,7 +167,8 @@ void SoftwareBackend::DrawAxisAligned(const Image& img, IntRect src, const Quad&
         int s = std::clamp(static_cast<int>(std::clamp(fx, 0.0f, 1e8f)), 0, src.w - 1);
         if (q.flipX) s = src.w - 1 - s;
         columns_[static_cast<size_t>(x - cx0)] = src.x + s;
-        if (x > cx0 && columns_[static_cast<size_t>(x - cx0)] != columns_[static_cast<size_t>(x - cx0 - 1)] + 1)
+        if (x > cx0 &&
+            columns_[static_cast<size_t>(x - cx0)] != columns_[static_cast<size_t>(x - cx0 - 1)] + 1)
             straight = false;
     }
     const Rgba8 tint = ToRgba8(q.tint);
@@ -180,9 +192,11 @@ void SoftwareBackend::DrawAxisAligned(const Image& img, IntRect src, const Quad&
         if (sy != laidOut) {
             laidOut = sy;
             if (plain)
-                for (int i = 0; i < n; ++i) rowBuf_[static_cast<size_t>(i)] = srow[cols[i]];
+                for (int i = 0; i < n; ++i)
+                    rowBuf_[static_cast<size_t>(i)] = srow[cols[i]];
             else
-                for (int i = 0; i < n; ++i) rowBuf_[static_cast<size_t>(i)] = Tinted(srow[cols[i]], tint);
+                for (int i = 0; i < n; ++i)
+                    rowBuf_[static_cast<size_t>(i)] = Tinted(srow[cols[i]], tint);
         }
         BlendRow(drow, rowBuf_.data(), n);
     }

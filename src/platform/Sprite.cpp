@@ -12,8 +12,10 @@ namespace dm {
 namespace {
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -21,9 +23,11 @@ std::vector<std::string_view> Words(std::string_view s) {
     std::vector<std::string_view> out;
     size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
         size_t j = i;
-        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t')
+            ++j;
         if (j > i) out.push_back(s.substr(i, j - i));
         i = j;
     }
@@ -62,11 +66,14 @@ bool ParseColour(std::string_view s, Rgba8& out) {
 bool ValidName(std::string_view s) {
     if (s.empty() || s.size() > 64) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
-bool PaletteChar(char c) { return c > ' ' && c < 127 && c != '#'; }
+bool PaletteChar(char c) {
+    return c > ' ' && c < 127 && c != '#';
+}
 
 // One sprite as it is being read.
 struct Pending {
@@ -137,7 +144,8 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
         if (cur->frames.empty()) {
             cur->height = frameRows;
         } else if (frameRows != cur->height) {
-            return "frame has " + std::to_string(frameRows) + " rows, expected " + std::to_string(cur->height);
+            return "frame has " + std::to_string(frameRows) + " rows, expected " +
+                   std::to_string(cur->height);
         }
         cur->frames.push_back(std::move(frame));
         frame.clear();
@@ -167,16 +175,19 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
                                             std::to_string(SpriteLimits::kMaxFrameSize) + " allowed");
                 cur->width = w;
             } else if (w != cur->width) {
-                return fail(lineNo, "row has " + std::to_string(w) + " pixels, expected " + std::to_string(cur->width));
+                return fail(lineNo, "row has " + std::to_string(w) + " pixels, expected " +
+                                        std::to_string(cur->width));
             }
             if (frameRows >= SpriteLimits::kMaxFrameSize)
-                return fail(lineNo, "frame has more than " + std::to_string(SpriteLimits::kMaxFrameSize) + " rows");
+                return fail(lineNo,
+                            "frame has more than " + std::to_string(SpriteLimits::kMaxFrameSize) + " rows");
             for (int x = 0; x < w; ++x) {
                 char c = line[static_cast<size_t>(x)];
                 auto u = static_cast<unsigned char>(c);
                 if (u >= 128 || !defined[u])
-                    return fail(lineNo, std::string("pixel '") + (u >= 32 && u < 127 ? std::string(1, c) : "?") +
-                                            "' at column " + std::to_string(x + 1) + " is not in the palette");
+                    return fail(lineNo, std::string("pixel '") +
+                                            (u >= 32 && u < 127 ? std::string(1, c) : "?") + "' at column " +
+                                            std::to_string(x + 1) + " is not in the palette");
                 frame.push_back(palette[u]);
             }
             ++frameRows;
@@ -190,13 +201,17 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
                 continue;
             }
             if (words.size() != 2 || words[0].size() != 1)
-                return fail(lineNo, "palette entry must be a character and a colour (#rrggbb, #rrggbbaa or clear)");
+                return fail(lineNo,
+                            "palette entry must be a character and a colour (#rrggbb, #rrggbbaa or clear)");
             char c = words[0][0];
-            if (!PaletteChar(c)) return fail(lineNo, std::string("'") + c + "' cannot be a palette character");
+            if (!PaletteChar(c))
+                return fail(lineNo, std::string("'") + c + "' cannot be a palette character");
             auto u = static_cast<unsigned char>(c);
-            if (defined[u]) return fail(lineNo, std::string("palette character '") + c + "' is defined twice");
+            if (defined[u])
+                return fail(lineNo, std::string("palette character '") + c + "' is defined twice");
             if (!ParseColour(words[1], palette[u]))
-                return fail(lineNo, "bad colour \"" + std::string(words[1]) + "\" (expected #rrggbb, #rrggbbaa or clear)");
+                return fail(lineNo, "bad colour \"" + std::string(words[1]) +
+                                        "\" (expected #rrggbb, #rrggbbaa or clear)");
             defined[u] = true;
             continue;
         }
@@ -207,11 +222,14 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
         } else if (key == "sprite") {
             if (words.size() != 2 || !ValidName(words[1]))
                 return fail(lineNo, "expected \"sprite NAME\" (letters, digits, '_' or '-')");
-            if (cur && cur->frames.empty()) return fail(cur->line, "sprite \"" + cur->name + "\" has no frames");
+            if (cur && cur->frames.empty())
+                return fail(cur->line, "sprite \"" + cur->name + "\" has no frames");
             if (static_cast<int>(done.size()) >= SpriteLimits::kMaxSpritesPerFile)
-                return fail(lineNo, "more than " + std::to_string(SpriteLimits::kMaxSpritesPerFile) + " sprites in one file");
+                return fail(lineNo, "more than " + std::to_string(SpriteLimits::kMaxSpritesPerFile) +
+                                        " sprites in one file");
             std::string name(words[1]);
-            if (byName_.count(name) || std::any_of(done.begin(), done.end(), [&](const Pending& p) { return p.name == name; }))
+            if (byName_.count(name) ||
+                std::any_of(done.begin(), done.end(), [&](const Pending& p) { return p.name == name; }))
                 return fail(lineNo, "sprite \"" + name + "\" is defined twice");
             done.push_back({});
             cur = &done.back();
@@ -220,7 +238,8 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
             cur->ppu = fileDefaultPpu;
         } else if (key == "ppu") {
             float v = 0;
-            if (words.size() != 2 || !ParseFloat(words[1], v) || v <= 0 || v > SpriteLimits::kMaxPixelsPerUnit)
+            if (words.size() != 2 || !ParseFloat(words[1], v) || v <= 0 ||
+                v > SpriteLimits::kMaxPixelsPerUnit)
                 return fail(lineNo, "expected \"ppu N\" with N above 0 and at most 1024");
             (cur ? cur->ppu : fileDefaultPpu) = v;
         } else if (key == "pivot") {
@@ -229,12 +248,15 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
                 cur->pivotKind = Pending::PivotKind::Centre;
             } else if (words.size() == 2 && words[1] == "bottom") {
                 cur->pivotKind = Pending::PivotKind::Bottom;
-            } else if (float x = 0, y = 0; words.size() == 3 && ParseFloat(words[1], x) && ParseFloat(words[2], y) &&
-                                            std::fabs(x) <= 4096 && std::fabs(y) <= 4096) {
+            } else if (float x = 0, y = 0; words.size() == 3 && ParseFloat(words[1], x) &&
+                                           ParseFloat(words[2], y) && std::fabs(x) <= 4096 &&
+                                           std::fabs(y) <= 4096) {
                 cur->pivotKind = Pending::PivotKind::Given;
                 cur->pivot = {x, y};
             } else {
-                return fail(lineNo, "expected \"pivot X Y\" (pixels from the bottom-left), \"pivot center\" or \"pivot bottom\"");
+                return fail(lineNo,
+                            "expected \"pivot X Y\" (pixels from the bottom-left), \"pivot center\" or "
+                            "\"pivot bottom\"");
             }
         } else if (key == "frame" && words.size() == 1) {
             if (!cur) return fail(lineNo, "\"frame\" before any \"sprite\"");
@@ -279,7 +301,8 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
     return errors;
 }
 
-const Sprite* SpriteLibrary::AddImage(const std::string& name, const Image& pixels, Vec2 pivot, float pixelsPerUnit) {
+const Sprite* SpriteLibrary::AddImage(const std::string& name, const Image& pixels, Vec2 pivot,
+                                      float pixelsPerUnit) {
     if (!ValidName(name) || byName_.count(name) || pixels.empty() || pixels.width() > kPageSize - 2 ||
         pixels.height() > kPageSize - 2 || !(pixelsPerUnit > 0))
         return nullptr;

@@ -38,20 +38,23 @@ struct IntRect {
 };
 
 struct Sprite {
-    std::string name;              // "hero", or "hero:1" for a later frame
+    std::string name;                // "hero", or "hero:1" for a later frame
     const Image* texture = nullptr;  // the atlas page that holds the pixels
-    IntRect rect;                  // where in the page, top-left origin
-    Vec2 pivot;                    // pixels from the bottom-left corner
+    IntRect rect;                    // where in the page, top-left origin
+    Vec2 pivot;                      // pixels from the bottom-left corner
     float pixelsPerUnit = 32;
 
     int width() const { return rect.w; }
     int height() const { return rect.h; }
     // Size in world units.
-    Vec2 size() const { return {static_cast<float>(rect.w) / pixelsPerUnit, static_cast<float>(rect.h) / pixelsPerUnit}; }
+    Vec2 size() const {
+        return {static_cast<float>(rect.w) / pixelsPerUnit, static_cast<float>(rect.h) / pixelsPerUnit};
+    }
     // The picture's corners in world units around the pivot, before the object's transform.
     Vec2 localMin() const { return Vec2{-pivot.x, -pivot.y} / pixelsPerUnit; }
     Vec2 localMax() const {
-        return Vec2{static_cast<float>(rect.w) - pivot.x, static_cast<float>(rect.h) - pivot.y} / pixelsPerUnit;
+        return Vec2{static_cast<float>(rect.w) - pivot.x, static_cast<float>(rect.h) - pivot.y} /
+               pixelsPerUnit;
     }
 };
 

@@ -19,7 +19,12 @@ class SpriteRenderer : public Behaviour {
 public:
     SpriteRenderer() = default;
     SpriteRenderer(const SpriteRenderer& o)
-        : Behaviour(o), sprite(o.sprite), color(o.color), sortingOrder(o.sortingOrder), flipX(o.flipX), flipY(o.flipY) {}
+        : Behaviour(o),
+          sprite(o.sprite),
+          color(o.color),
+          sortingOrder(o.sortingOrder),
+          flipX(o.flipX),
+          flipY(o.flipY) {}
 
     const Sprite* sprite = nullptr;
     Color color = Color::White();
@@ -35,8 +40,8 @@ public:
 
 private:
     friend class RenderService;
-    int slot_ = -1;          // place in the render service's list while registered
-    uint32_t serial_ = 0;    // tie-break between equal orders; 0 until first registered
+    int slot_ = -1;        // place in the render service's list while registered
+    uint32_t serial_ = 0;  // tie-break between equal orders; 0 until first registered
 };
 
 }  // namespace dm

@@ -13,7 +13,8 @@
 namespace dm {
 namespace {
 
-constexpr Rgba8 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+constexpr Rgba8 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255};
 constexpr Rgba8 kBlack{0, 0, 0, 255}, kGrey{128, 128, 128, 255};
 
 // A 160 x 90 screen looking at a 10-unit-tall view: 9 pixels per unit, world (0, 0) at pixel (80, 45).
@@ -50,7 +51,8 @@ struct Scene {
     Rgba8 At(float wx, float wy) {
         Vec3 s = cam->WorldToScreenPoint({wx, wy, 0});
         IntRect r = render.screenRect();
-        return out->frame().At(r.x + static_cast<int>(std::floor(s.x)), r.y + r.h - 1 - static_cast<int>(std::floor(s.y)));
+        return out->frame().At(r.x + static_cast<int>(std::floor(s.x)),
+                               r.y + r.h - 1 - static_cast<int>(std::floor(s.y)));
     }
     void Frame() { world.StepFixed(); }
 };
@@ -60,9 +62,9 @@ TEST(Render, HigherSortingOrderIsDrawnOnTopAndTiesKeepTheirOrder) {
     auto* red = s.Add(s.Solid("red", kRed), {0, 0}, 5);
     auto* blue = s.Add(s.Solid("blue", kBlue), {1, 1}, 2);
     s.Frame();
-    EXPECT_EQ(s.At(1.5f, 1.5f), kRed);   // overlap: the higher order wins though it was added first
-    EXPECT_EQ(s.At(2.5f, 2.5f), kBlue);  // blue alone
-    EXPECT_EQ(s.At(-0.5f, 0.5f), kGrey); // the camera's background
+    EXPECT_EQ(s.At(1.5f, 1.5f), kRed);    // overlap: the higher order wins though it was added first
+    EXPECT_EQ(s.At(2.5f, 2.5f), kBlue);   // blue alone
+    EXPECT_EQ(s.At(-0.5f, 0.5f), kGrey);  // the camera's background
     blue->sortingOrder = 9;
     s.Frame();
     EXPECT_EQ(s.At(1.5f, 1.5f), kBlue);
@@ -92,7 +94,8 @@ TEST(Render, ColourTintMultipliesAndAlphaBlends) {
     // Half-transparent pixels of the picture itself, drawn one to one (the row-at-a-time path).
     s.Add(s.lib.AddImage("glass", Image(9, 9, {0, 0, 255, 128}), {0, 0}, 9), {-8, -3});
     s.Frame();
-    for (float x : {-7.9f, -7.5f, -7.1f}) EXPECT_EQ(s.At(x, -2.5f), (Rgba8{64, 64, 192, 255})) << x;
+    for (float x : {-7.9f, -7.5f, -7.1f})
+        EXPECT_EQ(s.At(x, -2.5f), (Rgba8{64, 64, 192, 255})) << x;
     EXPECT_EQ(s.At(1, 1), (Rgba8{255, 128, 0, 255}));
     Rgba8 half = s.At(-3, 1);
     EXPECT_NEAR(half.r, 64, 1);
@@ -105,7 +108,8 @@ TEST(Render, MirroringFlipsAboutThePivot) {
     // Left half red, right half green; pivot at the left edge, one unit per 4 pixels.
     Image img(8, 4, kRed);
     for (int y = 0; y < 4; ++y)
-        for (int x = 4; x < 8; ++x) img.Set(x, y, kGreen);
+        for (int x = 4; x < 8; ++x)
+            img.Set(x, y, kGreen);
     struct Case {
         const char* what;
         Vec3 scale;
@@ -138,13 +142,16 @@ TEST(Render, MirroringFlipsAboutThePivot) {
 TEST(Render, FlipYAndHalfTurnAboutXMirrorVertically) {
     Image img(4, 8, kRed);  // bottom half green
     for (int y = 4; y < 8; ++y)
-        for (int x = 0; x < 4; ++x) img.Set(x, y, kGreen);
+        for (int x = 0; x < 4; ++x)
+            img.Set(x, y, kGreen);
     for (int variant = 0; variant < 2; ++variant) {
         Scene s;
         auto* r = s.Add(s.lib.AddImage("tall", img, {0, 0}, 4), {0, 0});
         EXPECT_EQ((s.Frame(), s.At(0.5f, 0.5f)), kGreen);
-        if (variant == 0) r->flipY = true;
-        else r->object().SetLocalEulerAngles({180, 0, 0});
+        if (variant == 0)
+            r->flipY = true;
+        else
+            r->object().SetLocalEulerAngles({180, 0, 0});
         s.Frame();
         EXPECT_EQ(s.At(0.5f, -0.5f), kGreen) << variant;  // still next to the pivot
         EXPECT_EQ(s.At(0.5f, -1.5f), kRed) << variant;
@@ -180,8 +187,9 @@ TEST(Render, LetterboxKeepsTheGameAspect) {
             EXPECT_EQ(f.At(c.screen.x + c.screen.w, c.h / 2), kBlack);
         }
         // The same world point lands on the same spot of the game's screen whatever the window.
-        Vec2 mid = s.render.OutputToScreen({static_cast<float>(c.screen.x) + static_cast<float>(c.screen.w) / 2.0f,
-                                            static_cast<float>(c.screen.y) + static_cast<float>(c.screen.h) / 2.0f});
+        Vec2 mid =
+            s.render.OutputToScreen({static_cast<float>(c.screen.x) + static_cast<float>(c.screen.w) / 2.0f,
+                                     static_cast<float>(c.screen.y) + static_cast<float>(c.screen.h) / 2.0f});
         Vec3 w = s.cam->ScreenToWorldPoint({mid.x, mid.y, 10});
         EXPECT_NEAR(w.x, 0, 1e-4f);
         EXPECT_NEAR(w.y, 0, 1e-4f);
@@ -210,22 +218,26 @@ TEST(Render, OverlaysDrawOnTopInScreenSpace) {
     Scene s(200, 200);  // the screen starts 44 pixels down
     s.Add(s.Solid("red", kRed, 100), {-50, -50}, 1000);
     std::vector<int> calls;
-    int a = s.render.AddOverlay([&](Canvas& c) {
-        calls.push_back(1);
-        c.FillRect({0, 0, 10, 10}, {0, 0, 1, 1});
-    }, 1);
-    s.render.AddOverlay([&](Canvas& c) {
-        calls.push_back(0);
-        c.FillRect({5, 5, 10, 10}, {0, 1, 0, 1});
-    }, 0);
+    int a = s.render.AddOverlay(
+        [&](Canvas& c) {
+            calls.push_back(1);
+            c.FillRect({0, 0, 10, 10}, {0, 0, 1, 1});
+        },
+        1);
+    s.render.AddOverlay(
+        [&](Canvas& c) {
+            calls.push_back(0);
+            c.FillRect({5, 5, 10, 10}, {0, 1, 0, 1});
+        },
+        0);
     s.Frame();
     EXPECT_EQ(calls, (std::vector<int>{0, 1}));
     const Image& f = s.out->frame();
-    EXPECT_EQ(f.At(0, 44), kBlue);     // top-left of the screen, not of the window
+    EXPECT_EQ(f.At(0, 44), kBlue);  // top-left of the screen, not of the window
     EXPECT_EQ(f.At(12, 56), kGreen);
-    EXPECT_EQ(f.At(7, 50), kBlue);     // the later order on top
+    EXPECT_EQ(f.At(7, 50), kBlue);  // the later order on top
     EXPECT_EQ(f.At(100, 100), kRed);
-    EXPECT_EQ(f.At(0, 43), kBlack);    // clipped to the screen
+    EXPECT_EQ(f.At(0, 43), kBlack);  // clipped to the screen
     s.render.RemoveOverlay(a);
     calls.clear();
     s.Frame();
@@ -241,12 +253,9 @@ TEST(Render, AbsurdValuesDrawNothingWrongAndNeverCrash) {
         Color tint;
         float turn;
     } cases[] = {
-        {{nan, 0, 0}, {1, 1, 1}, {1, 1, 1, 1}, 0},
-        {{0, 0, 0}, {1e30f, 1e30f, 1}, {1, 1, 1, 1}, 0},
-        {{0, 0, 0}, {inf, 1, 1}, {1, 1, 1, 1}, 30},
-        {{0, 0, 0}, {0, 1, 1}, {1, 1, 1, 1}, 0},
-        {{0, 0, 0}, {1, 1, 1}, {nan, 1, 1, nan}, 0},
-        {{1e20f, -1e20f, 0}, {1, 1, 1}, {1, 1, 1, 1}, 45},
+        {{nan, 0, 0}, {1, 1, 1}, {1, 1, 1, 1}, 0},      {{0, 0, 0}, {1e30f, 1e30f, 1}, {1, 1, 1, 1}, 0},
+        {{0, 0, 0}, {inf, 1, 1}, {1, 1, 1, 1}, 30},     {{0, 0, 0}, {0, 1, 1}, {1, 1, 1, 1}, 0},
+        {{0, 0, 0}, {1, 1, 1}, {nan, 1, 1, nan}, 0},    {{1e20f, -1e20f, 0}, {1, 1, 1}, {1, 1, 1, 1}, 45},
         {{0, 0, 0}, {1e6f, 1e6f, 1}, {1, 1, 1, 1}, 10},  // turned and far bigger than the screen
     };
     for (const auto& c : cases) {
@@ -341,7 +350,8 @@ void BuildShowScene(Scene& s) {
     s.cam->orthographicSize = 5;  // 18 pixels per unit art at a whole 2x on a 360-pixel screen
     s.cam->backgroundColor = {0.33f, 0.42f, 0.55f, 1};
     const float tile = 32.0f / 18.0f;
-    for (int i = -5; i <= 5; ++i) s.Add(s.lib.Find("street"), {static_cast<float>(i) * tile, -2.4f}, -10);
+    for (int i = -5; i <= 5; ++i)
+        s.Add(s.lib.Find("street"), {static_cast<float>(i) * tile, -2.4f}, -10);
     s.Add(s.lib.Find("hero"), {-4.8f, -3.0f}, 2);
     auto* right = s.Add(s.lib.Find("hero"), {-3.2f, -3.2f}, 3);
     right->object().SetLocalEulerAngles({0, 180, 0});  // faces right
@@ -354,7 +364,8 @@ void BuildShowScene(Scene& s) {
     s.Add(s.lib.Find("crate"), {-1.2f, -2.9f}, 1);
     auto* crate2 = s.Add(s.lib.Find("crate"), {-0.9f, -2.6f}, 0);
     crate2->object().SetLocalEulerAngles({0, 0, 20});
-    for (int f = 0; f < 4; ++f) s.Add(s.lib.Find("coin", f), {-6.4f + 1.2f * static_cast<float>(f), 3.2f}, 5);
+    for (int f = 0; f < 4; ++f)
+        s.Add(s.lib.Find("coin", f), {-6.4f + 1.2f * static_cast<float>(f), 3.2f}, 5);
     auto* ghost = s.Add(s.lib.Find("skeleton"), {6.6f, -2.8f}, 6);
     ghost->color = {1, 1, 1, 0.45f};
 }
@@ -371,7 +382,8 @@ TEST(Render, ScreenshotsArePngsOfTheFrame) {
     ASSERT_EQ(back.width(), 640);
     ASSERT_EQ(back.height(), 360);
     for (int y = 0; y < 360; y += 7)
-        for (int x = 0; x < 640; x += 5) ASSERT_EQ(back.At(x, y), s.out->frame().At(x, y)) << x << "," << y;
+        for (int x = 0; x < 640; x += 5)
+            ASSERT_EQ(back.At(x, y), s.out->frame().At(x, y)) << x << "," << y;
     EXPECT_FALSE(s.render.backend().SaveScreenshot("/no/such/folder/x.png", &err));
     EXPECT_NE(err.find("/no/such/folder/x.png"), std::string::npos) << err;
 }

@@ -43,15 +43,16 @@ TEST(SdlWindow, KeysToggleFullscreenAndF12SavesAScreenshot) {
     EXPECT_TRUE(w->HandleEvent(e));
     world.StepFixed();
     std::vector<fs::path> shots;
-    for (auto& f : fs::directory_iterator(dir)) shots.push_back(f.path());
+    for (auto& f : fs::directory_iterator(dir))
+        shots.push_back(f.path());
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].extension(), ".png");
     Image shot;
     ASSERT_TRUE(Image::LoadPng(shots[0].string(), shot, &err)) << err;
     EXPECT_EQ(shot.width(), 320);
-    EXPECT_EQ(shot.At(160, 10), (Rgba8{0, 0, 0, 255}));      // bar
-    EXPECT_EQ(shot.At(10, 120), (Rgba8{0, 255, 0, 255}));    // background
-    EXPECT_EQ(shot.At(160, 120), (Rgba8{255, 0, 0, 255}));   // the sprite at the camera's centre
+    EXPECT_EQ(shot.At(160, 10), (Rgba8{0, 0, 0, 255}));     // bar
+    EXPECT_EQ(shot.At(10, 120), (Rgba8{0, 255, 0, 255}));   // background
+    EXPECT_EQ(shot.At(160, 120), (Rgba8{255, 0, 0, 255}));  // the sprite at the camera's centre
 
     bool before = w->fullscreen();
     e.key.keysym.sym = SDLK_F11;

@@ -66,7 +66,8 @@ TEST(SpriteLibrary, ErrorsNameTheFileAndLine) {
         {pal + "sprite a\nframe\nkz\nend\n", "x.txt:7: pixel 'z' at column 2 is not in the palette"},
         {pal + "sprite a\nframe\nkk\n", "x.txt:6: frame is not closed with \"end\""},
         {pal + "sprite a\nsprite b\nframe\nk\nend\n", "x.txt:5: sprite \"a\" has no frames"},
-        {pal + "sprite a\nframe\nk\nend\nsprite a\nframe\nk\nend\n", "x.txt:9: sprite \"a\" is defined twice"},
+        {pal + "sprite a\nframe\nk\nend\nsprite a\nframe\nk\nend\n",
+         "x.txt:9: sprite \"a\" is defined twice"},
         {"palette\nk #00000\nend\n", "x.txt:2: bad colour \"#00000\""},
         {"palette\nk #000000\nk #ffffff\nend\n", "x.txt:3: palette character 'k' is defined twice"},
         {"palette\nkk #000000\nend\n", "x.txt:2: palette entry"},
@@ -77,7 +78,8 @@ TEST(SpriteLibrary, ErrorsNameTheFileAndLine) {
         {pal + "frame\n", "x.txt:5: \"frame\" before any \"sprite\""},
         {pal + "colour k red\n", "x.txt:5: unknown line \"colour k red\""},
         {pal, "x.txt:1: no sprites in this file"},
-        {pal + "sprite a\nframe\n" + std::string(257, 'k') + "\nend\n", "x.txt:7: row has 257 pixels, at most 256"},
+        {pal + "sprite a\nframe\n" + std::string(257, 'k') + "\nend\n",
+         "x.txt:7: row has 257 pixels, at most 256"},
         {std::string(SpriteLimits::kMaxFileBytes + 1, '#'), "x.txt:1: file is larger than 1 MiB"},
     };
     for (const auto& c : cases) {
@@ -91,7 +93,8 @@ TEST(SpriteLibrary, ErrorsNameTheFileAndLine) {
 
 TEST(SpriteLibrary, TooManyRowsAndFramesAreRefused) {
     std::string text = "palette\nk #000000\nend\nsprite a\nframe\n";
-    for (int i = 0; i < 257; ++i) text += "k\n";
+    for (int i = 0; i < 257; ++i)
+        text += "k\n";
     text += "end\n";
     SpriteLibrary lib;
     auto errors = lib.LoadText("tall.txt", text);
@@ -99,7 +102,8 @@ TEST(SpriteLibrary, TooManyRowsAndFramesAreRefused) {
     EXPECT_EQ(errors[0], "tall.txt:262: frame has more than 256 rows");
 
     std::string many = "palette\nk #000000\nend\nsprite a\n";
-    for (int i = 0; i < 65; ++i) many += "frame\nk\nend\n";
+    for (int i = 0; i < 65; ++i)
+        many += "frame\nk\nend\n";
     errors = lib.LoadText("many.txt", many);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("many.txt:197: more than 64 frames"), std::string::npos) << errors[0];
@@ -108,8 +112,10 @@ TEST(SpriteLibrary, TooManyRowsAndFramesAreRefused) {
 TEST(SpriteLibrary, ShippedSpritesLoad) {
     SpriteLibrary lib;
     auto errors = lib.LoadDirectory(std::string(DUNMARROW_SOURCE_CONTENT) + "/sprites");
-    for (const auto& e : errors) ADD_FAILURE() << e;
-    for (const char* name : {"hero", "zombie", "skeleton", "crate", "coin", "street"}) EXPECT_TRUE(lib.Find(name)) << name;
+    for (const auto& e : errors)
+        ADD_FAILURE() << e;
+    for (const char* name : {"hero", "zombie", "skeleton", "crate", "coin", "street"})
+        EXPECT_TRUE(lib.Find(name)) << name;
     EXPECT_EQ(lib.FrameCount("coin"), 4);
 }
 
@@ -117,7 +123,8 @@ TEST(SpriteLibrary, ADirectoryWithABadFileStillLoadsTheGoodOnes) {
     SpriteLibrary lib;
     auto errors = lib.LoadDirectory(std::string(DUNMARROW_TEST_DATA) + "/sprites");
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("/sprites/broken.txt:7: row has 2 pixels, expected 3"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("/sprites/broken.txt:7: row has 2 pixels, expected 3"), std::string::npos)
+        << errors[0];
     EXPECT_TRUE(lib.Find("fine"));
 
     errors = lib.LoadDirectory("/no/such/folder");
@@ -129,7 +136,8 @@ TEST(SpriteLibrary, PicturesMadeInCodeGoIntoPages) {
     SpriteLibrary lib;
     Image img(300, 300, {1, 2, 3, 255});
     // Several per page, and a new page when one is full.
-    for (int i = 0; i < 12; ++i) ASSERT_TRUE(lib.AddImage("big" + std::to_string(i), img, {0, 0}, 32));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(lib.AddImage("big" + std::to_string(i), img, {0, 0}, 32));
     EXPECT_EQ(lib.pages().size(), 2u);
     const Sprite* s = lib.Find("big11");
     EXPECT_EQ(s->texture->At(s->rect.x + 299, s->rect.y + 299), (Rgba8{1, 2, 3, 255}));
