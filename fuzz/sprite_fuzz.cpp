@@ -1,0 +1,17 @@
+// Sprite files are outside data: any bytes must give sprites or "file:line: message", never a crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Sprite.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    dm::SpriteLibrary lib;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto errors = lib.LoadText("fuzz.txt", text);
+    // Either everything went in or nothing did.
+    if (!errors.empty() && lib.size() != 0) __builtin_trap();
+    for (size_t i = 0; i < lib.size(); ++i) (void)lib.Find("a");
+    return 0;
+}
