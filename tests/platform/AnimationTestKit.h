@@ -13,6 +13,8 @@
 
 namespace dm::testkit {
 
+using Lines = std::vector<std::string>;
+
 inline std::vector<std::string>& Journal() {
     static std::vector<std::string> j;
     return j;

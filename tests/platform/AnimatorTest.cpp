@@ -10,7 +10,7 @@ using namespace dm::testkit;
 
 namespace {
 
-using Lines = std::vector<std::string>;
+
 
 class AnimatorTest : public AnimationFixture {};
 
