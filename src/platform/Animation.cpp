@@ -15,22 +15,23 @@ void Animation::AddClip(std::shared_ptr<const AnimationClip> c) {
     for (auto& existing : clips_)
         if (existing == c) return;
     clips_.push_back(std::move(c));
-    bindings_.Clear();
 }
 
-const AnimationClip* Animation::GetClip(std::string_view name) const {
-    if (clip && clip->name == name) return clip.get();
+std::shared_ptr<const AnimationClip> Animation::Find(std::string_view name) const {
+    if (clip && clip->name == name) return clip;
     for (auto& c : clips_)
-        if (c->name == name) return c.get();
+        if (c->name == name) return c;
     return nullptr;
 }
 
-bool Animation::Play() { return StartClip(clip.get()); }
-bool Animation::Play(std::string_view clipName) { return StartClip(GetClip(clipName)); }
+const AnimationClip* Animation::GetClip(std::string_view name) const { return Find(name).get(); }
 
-bool Animation::StartClip(const AnimationClip* c) {
+bool Animation::Play() { return StartClip(clip); }
+bool Animation::Play(std::string_view clipName) { return StartClip(Find(clipName)); }
+
+bool Animation::StartClip(std::shared_ptr<const AnimationClip> c) {
     if (!c || !isActiveAndEnabled()) return false;
-    playing_ = c;
+    playing_ = std::move(c);
     playhead_ = 0;
     fresh_ = true;
     ++serial_;
@@ -56,13 +57,17 @@ void Animation::OnDisable() { Stop(); }
 
 void Animation::Evaluate(float deltaTime) {
     if (!playing_ || !isActiveAndEnabled()) return;
-    if (!bindings_.bound()) {
+    // Bound on first use, and again when the clip set changed since (a default clip set later).
+    if (!bindings_.Covers(playing_.get())) {
+        boundClips_ = clips_;
+        boundClips_.push_back(playing_);
+        if (clip) boundClips_.push_back(clip);
         std::vector<const AnimationClip*> all;
-        if (clip) all.push_back(clip.get());
-        for (auto& c : clips_) all.push_back(c.get());
+        for (auto& c : boundClips_) all.push_back(c.get());
         bindings_.Bind(object(), all);
     }
-    const AnimationClip& c = *playing_;
+    std::shared_ptr<const AnimationClip> keep = playing_;  // an event may swap the clip
+    const AnimationClip& c = *keep;
     uint64_t serial = serial_;
     double from = playhead_;
     playhead_ += static_cast<double>(std::max(deltaTime, 0.0f));

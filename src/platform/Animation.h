@@ -41,11 +41,14 @@ public:
 
 private:
     friend class AnimationSystem;
-    bool StartClip(const AnimationClip* c);
+    bool StartClip(std::shared_ptr<const AnimationClip> c);
+    std::shared_ptr<const AnimationClip> Find(std::string_view name) const;
 
     std::vector<std::shared_ptr<const AnimationClip>> clips_;
     ClipBindings bindings_;
-    const AnimationClip* playing_ = nullptr;
+    // Held so that the bindings never meet a freed clip whose address came round again.
+    std::vector<std::shared_ptr<const AnimationClip>> boundClips_;
+    std::shared_ptr<const AnimationClip> playing_;
     double playhead_ = 0;
     bool fresh_ = false;
     uint64_t serial_ = 0;

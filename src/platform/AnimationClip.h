@@ -142,6 +142,7 @@ class ClipBindings {
 public:
     void Bind(SceneObject& root, const std::vector<const AnimationClip*>& clips);
     bool bound() const { return bound_; }
+    bool Covers(const AnimationClip* clip) const { return MapOf(clip) != nullptr; }
     void Clear();
     // Applies the clip at a time inside it. Stepped values are written when their key changes, or
     // always when `entering` (a new state or clip starts).

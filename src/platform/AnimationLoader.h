@@ -2,7 +2,32 @@
 // Loads animation clips (content/clips/NAME.json) and animator controllers
 // (content/animators/NAME.json) and keeps them by name. JSON with comments. A broken file gives one
 // message naming the file, the place inside it (a JSON pointer) and what was expected; the files
-// that load are kept.
+// that load are kept. Unknown fields are mistakes too, so a misspelt name never passes silently.
+//
+// A clip:
+//   { "length": 0.5,                      seconds, above 0
+//     "loop": true,                       default false
+//     "curves": [ { "path": "Body/Arm",   child names below the animated object; "" or absent: itself
+//                   "property": "rotation.z",   position.x|y|z, rotation.x|y|z (Euler degrees),
+//                                               scale.x|y|z, active, or a registered Kind.property
+//                   "interpolation": "linear",  numbers: linear (default) or step; others always step
+//                   "keys": [[0, 0], [0.25, 30]] } ],   [time, value], times rising, within the length;
+//                                               values: numbers, true/false for active, text for
+//                                               text properties (SpriteRenderer.sprite: a sprite name)
+//     "events": [ { "time": 0.4, "function": "GenBomb", "int": 3 } ] }   at most one of int, float, text
+//
+// A controller:
+//   { "parameters": [ { "name": "IsRun", "type": "bool", "default": false } ],   bool, int, float, trigger
+//     "defaultState": "Idle",             default: the first state
+//     "states": [ { "name": "Idle", "clip": "HeroIdle", "speed": 1, "loop": true, "writeDefaults": true,
+//                   "hooks": [ { "kind": "SetStateSMB", "fields": { "animParam": "Random" } } ],
+//                   "transitions": [ { "to": "Run", "exitTime": 0.9, "offset": 0, "duration": 0,
+//                                      "conditions": [ { "mode": "if", "parameter": "IsRun" } ] } ] } ],
+//     "anyState": [ { "to": "Dead", "canTransitionToSelf": false,
+//                     "conditions": [ { "mode": "trigger", "parameter": "Dead" } ] } ] }
+//   Condition modes: if, ifnot (bool; if also takes a trigger), equals, notequal (int), greater, less
+//   (int or float; these four need a "threshold"), trigger. A transition needs conditions or an
+//   exitTime; its duration, if given, is 0 (sprite art does not blend).
 
 #include <filesystem>
 #include <map>
