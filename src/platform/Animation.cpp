@@ -24,10 +24,16 @@ std::shared_ptr<const AnimationClip> Animation::Find(std::string_view name) cons
     return nullptr;
 }
 
-const AnimationClip* Animation::GetClip(std::string_view name) const { return Find(name).get(); }
+const AnimationClip* Animation::GetClip(std::string_view name) const {
+    return Find(name).get();
+}
 
-bool Animation::Play() { return StartClip(clip); }
-bool Animation::Play(std::string_view clipName) { return StartClip(Find(clipName)); }
+bool Animation::Play() {
+    return StartClip(clip);
+}
+bool Animation::Play(std::string_view clipName) {
+    return StartClip(Find(clipName));
+}
 
 bool Animation::StartClip(std::shared_ptr<const AnimationClip> c) {
     if (!c || !isActiveAndEnabled()) return false;
@@ -43,7 +49,9 @@ void Animation::Stop() {
     ++serial_;
 }
 
-bool Animation::IsPlaying(std::string_view clipName) const { return playing_ && playing_->name == clipName; }
+bool Animation::IsPlaying(std::string_view clipName) const {
+    return playing_ && playing_->name == clipName;
+}
 
 void Animation::OnEnable() {
     if (!registered_) {
@@ -53,7 +61,9 @@ void Animation::OnEnable() {
     if (playAutomatically) Play();
 }
 
-void Animation::OnDisable() { Stop(); }
+void Animation::OnDisable() {
+    Stop();
+}
 
 void Animation::Evaluate(float deltaTime) {
     if (!playing_ || !isActiveAndEnabled()) return;
@@ -63,7 +73,8 @@ void Animation::Evaluate(float deltaTime) {
         boundClips_.push_back(playing_);
         if (clip) boundClips_.push_back(clip);
         std::vector<const AnimationClip*> all;
-        for (auto& c : boundClips_) all.push_back(c.get());
+        for (auto& c : boundClips_)
+            all.push_back(c.get());
         bindings_.Bind(object(), all);
     }
     std::shared_ptr<const AnimationClip> keep = playing_;  // an event may swap the clip

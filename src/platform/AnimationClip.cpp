@@ -34,7 +34,8 @@ void AnimatedProperties::Unregister(std::string_view kind, std::string_view prop
     if (auto it = t.find(PropertyKey(kind, property)); it != t.end()) t.erase(it);
 }
 
-std::shared_ptr<const AnimatedProperty> AnimatedProperties::Find(std::string_view kind, std::string_view property) {
+std::shared_ptr<const AnimatedProperty> AnimatedProperties::Find(std::string_view kind,
+                                                                 std::string_view property) {
     auto& t = PropertyTable();
     auto it = t.find(PropertyKey(kind, property));
     return it == t.end() ? nullptr : it->second;
@@ -69,7 +70,8 @@ std::string AnimatedPropertyId::ToString() const {
 
 int AnimationCurve::KeyAt(float t) const {
     auto pick = [t](const auto& keys) {
-        auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const auto& k) { return v < k.time; });
+        auto it =
+            std::upper_bound(keys.begin(), keys.end(), t, [](float v, const auto& k) { return v < k.time; });
         return it == keys.begin() ? 0 : static_cast<int>(it - keys.begin()) - 1;
     };
     return isText() ? pick(texts) : pick(numbers);
@@ -98,8 +100,12 @@ AnimationOperationCheck& Check() {
 }
 }  // namespace
 
-void AnimationEvents::SetInvoker(AnimationEventInvoker invoker) { Invoker() = std::move(invoker); }
-void AnimationEvents::SetOperationCheck(AnimationOperationCheck check) { Check() = std::move(check); }
+void AnimationEvents::SetInvoker(AnimationEventInvoker invoker) {
+    Invoker() = std::move(invoker);
+}
+void AnimationEvents::SetOperationCheck(AnimationOperationCheck check) {
+    Check() = std::move(check);
+}
 
 bool AnimationEvents::Invoke(SceneObject& target, std::string_view operation, const EventArgument& argument) {
     bool received = Invoker() && Invoker()(target, operation, argument);
@@ -108,13 +114,15 @@ bool AnimationEvents::Invoke(SceneObject& target, std::string_view operation, co
         static std::set<std::string, std::less<>> warned;
         std::string key = target.name + "/" + std::string(operation);
         if (warned.insert(key).second)
-            Log::Warning("animation event \"" + std::string(operation) + "\": no behaviour on \"" + target.name +
-                         "\" has this operation");
+            Log::Warning("animation event \"" + std::string(operation) + "\": no behaviour on \"" +
+                         target.name + "\" has this operation");
     }
     return received;
 }
 
-bool AnimationEvents::OperationExists(std::string_view operation) { return !Check() || Check()(operation); }
+bool AnimationEvents::OperationExists(std::string_view operation) {
+    return !Check() || Check()(operation);
+}
 
 void FireClipEvents(const AnimationClip& clip, bool loop, double from, double to, bool includeFrom,
                     SceneObject& receiver, const std::function<bool()>& keepGoing) {
@@ -163,13 +171,20 @@ Component* FindKind(SceneObject& o, std::string_view kind) {
 float* TransformPart(SceneObject& o, AnimatedPropertyId::Builtin b) {
     using B = AnimatedPropertyId::Builtin;
     switch (b) {
-        case B::PositionX: return &o.localPosition.x;
-        case B::PositionY: return &o.localPosition.y;
-        case B::PositionZ: return &o.localPosition.z;
-        case B::ScaleX: return &o.localScale.x;
-        case B::ScaleY: return &o.localScale.y;
-        case B::ScaleZ: return &o.localScale.z;
-        default: return nullptr;
+        case B::PositionX:
+            return &o.localPosition.x;
+        case B::PositionY:
+            return &o.localPosition.y;
+        case B::PositionZ:
+            return &o.localPosition.z;
+        case B::ScaleX:
+            return &o.localScale.x;
+        case B::ScaleY:
+            return &o.localScale.y;
+        case B::ScaleZ:
+            return &o.localScale.z;
+        default:
+            return nullptr;
     }
 }
 
@@ -195,7 +210,8 @@ void ClipBindings::Bind(SceneObject& root, const std::vector<const AnimationClip
         for (const AnimationCurve& curve : clip->curves) {
             int index = -1;
             for (size_t i = 0; i < bindings_.size(); ++i)
-                if (bindings_[i].path == curve.path && bindings_[i].property == curve.property) index = static_cast<int>(i);
+                if (bindings_[i].path == curve.path && bindings_[i].property == curve.property)
+                    index = static_cast<int>(i);
             if (index < 0) {
                 Binding b;
                 b.path = curve.path;
@@ -210,8 +226,9 @@ void ClipBindings::Bind(SceneObject& root, const std::vector<const AnimationClip
                 if (!target) {
                     // Once per clip and curve: every pooled copy of a template would repeat it.
                     static std::set<std::string, std::less<>> warned;
-                    std::string msg = "clip \"" + clip->name + "\" on \"" + root.name + "\": nothing to animate at \"" +
-                                      curve.path + "\" for " + curve.property.ToString();
+                    std::string msg = "clip \"" + clip->name + "\" on \"" + root.name +
+                                      "\": nothing to animate at \"" + curve.path + "\" for " +
+                                      curve.property.ToString();
                     if (warned.insert(msg).second) Log::Warning(msg);
                 } else {
                     b.object = target;
@@ -223,9 +240,12 @@ void ClipBindings::Bind(SceneObject& root, const std::vector<const AnimationClip
                     } else if (b.property.builtin == B::Active) {
                         b.authoredNumber = target->activeSelf() ? 1.0f : 0.0f;
                     } else if (b.property.builtin == B::Custom) {
-                        if (b.custom->getText) b.authoredText = b.custom->getText(*comp);
-                        else if (b.custom->getNumber) b.authoredNumber = b.custom->getNumber(*comp);
-                        else b.hasAuthored = false;
+                        if (b.custom->getText)
+                            b.authoredText = b.custom->getText(*comp);
+                        else if (b.custom->getNumber)
+                            b.authoredNumber = b.custom->getNumber(*comp);
+                        else
+                            b.hasAuthored = false;
                     } else {
                         b.authoredNumber = RotationPart(target->localEulerAngles(), b.property.builtin);
                     }
@@ -279,8 +299,10 @@ void ClipBindings::Sample(const AnimationClip& clip, float clipTime, bool enteri
             int key = curve.KeyAt(clipTime);
             if (!entering && key == b.lastKey) continue;
             b.lastKey = key;
-            if (curve.isText()) WriteText(b, curve.texts[static_cast<size_t>(key)].value);
-            else WriteNumber(b, curve.numbers[static_cast<size_t>(key)].value);
+            if (curve.isText())
+                WriteText(b, curve.texts[static_cast<size_t>(key)].value);
+            else
+                WriteNumber(b, curve.numbers[static_cast<size_t>(key)].value);
         } else {
             WriteNumber(b, curve.SampleNumber(clipTime));
         }

@@ -42,9 +42,15 @@ public:
 
 struct AnimatedPropertyId {
     enum class Builtin : uint8_t {
-        PositionX, PositionY, PositionZ,
-        RotationX, RotationY, RotationZ,  // Euler degrees
-        ScaleX, ScaleY, ScaleZ,
+        PositionX,
+        PositionY,
+        PositionZ,
+        RotationX,
+        RotationY,
+        RotationZ,  // Euler degrees
+        ScaleX,
+        ScaleY,
+        ScaleZ,
         Active,
         Custom,  // kind.name from the registry
     };

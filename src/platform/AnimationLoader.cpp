@@ -22,7 +22,9 @@ struct Failure {
     std::string what;
 };
 
-[[noreturn]] void Fail(const std::string& where, std::string what) { throw Failure{where, std::move(what)}; }
+[[noreturn]] void Fail(const std::string& where, std::string what) {
+    throw Failure{where, std::move(what)};
+}
 
 std::string Describe(const json& v) {
     std::string s = v.dump();
@@ -33,17 +35,23 @@ std::string Describe(const json& v) {
 std::string Child(const std::string& p, std::string_view key) {
     std::string out = p + "/";
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
-std::string Child(const std::string& p, size_t i) { return p + "/" + std::to_string(i); }
+std::string Child(const std::string& p, size_t i) {
+    return p + "/" + std::to_string(i);
+}
 
 std::string Join(const std::vector<std::string>& names) {
     std::string out;
-    for (size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
+    for (size_t i = 0; i < names.size(); ++i)
+        out += (i ? ", " : "") + names[i];
     return out;
 }
 
@@ -126,7 +134,8 @@ json Parse(std::string_view text) {
     } catch (const json::parse_error& e) {
         std::string what = e.what();
         // Keep the library's "parse error at line 3, column 5: ..." without its exception tag.
-        if (size_t close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
+        if (size_t close = what.find("] ");
+            what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
             what = what.substr(close + 2);
         Fail("", "invalid JSON: " + what);
     }
@@ -148,16 +157,20 @@ AnimationCurve ReadCurve(const json& v, const std::string& p, float length) {
         curve.path = String(*path, Child(p, "path"));
         if (!curve.path.empty() && (curve.path.front() == '/' || curve.path.back() == '/' ||
                                     curve.path.find("//") != std::string::npos))
-            Fail(Child(p, "path"), "expected child names separated by single slashes, got " + Describe(*path));
+            Fail(Child(p, "path"),
+                 "expected child names separated by single slashes, got " + Describe(*path));
     }
     std::string propPtr = Child(p, "property");
     std::string propText = String(Required(v, p, "property"), propPtr);
     auto id = AnimatedPropertyId::Parse(propText);
     std::shared_ptr<const AnimatedProperty> custom;
-    if (id && id->builtin == AnimatedPropertyId::Builtin::Custom) custom = AnimatedProperties::Find(id->kind, id->name);
+    if (id && id->builtin == AnimatedPropertyId::Builtin::Custom)
+        custom = AnimatedProperties::Find(id->kind, id->name);
     if (!id || (id->builtin == AnimatedPropertyId::Builtin::Custom && !custom))
-        Fail(propPtr, "expected position.x/y/z, rotation.x/y/z, scale.x/y/z, active or a registered "
-                      "Kind.property, got " + Describe(propText));
+        Fail(propPtr,
+             "expected position.x/y/z, rotation.x/y/z, scale.x/y/z, active or a registered "
+             "Kind.property, got " +
+                 Describe(propText));
     curve.property = *id;
     bool text = custom && custom->isText();
     bool isActive = id->builtin == AnimatedPropertyId::Builtin::Active;
@@ -168,7 +181,7 @@ AnimationCurve ReadCurve(const json& v, const std::string& p, float length) {
             if (OneOf(*interp, ip, {"step"}) == 0) curve.interpolation = CurveInterpolation::Step;
         } else {
             curve.interpolation = OneOf(*interp, ip, {"linear", "step"}) == 0 ? CurveInterpolation::Linear
-                                                                                : CurveInterpolation::Step;
+                                                                              : CurveInterpolation::Step;
         }
     }
 
@@ -181,12 +194,16 @@ AnimationCurve ReadCurve(const json& v, const std::string& p, float length) {
         const json& k = keys[i];
         if (!k.is_array() || k.size() != 2) Fail(kp, "expected a key [time, value], got " + Describe(k));
         float t = NumberIn(k[0], Child(kp, 0), 0, length, "from 0 to the clip's length " + Describe(length));
-        if (t <= last) Fail(Child(kp, 0), "expected a time after " + Describe(last) + ", got " + Describe(k[0]));
+        if (t <= last)
+            Fail(Child(kp, 0), "expected a time after " + Describe(last) + ", got " + Describe(k[0]));
         last = t;
         std::string vp = Child(kp, 1);
-        if (text) curve.texts.push_back({t, String(k[1], vp)});
-        else if (isActive) curve.numbers.push_back({t, Bool(k[1], vp) ? 1.0f : 0.0f});
-        else curve.numbers.push_back({t, Number(k[1], vp)});
+        if (text)
+            curve.texts.push_back({t, String(k[1], vp)});
+        else if (isActive)
+            curve.numbers.push_back({t, Bool(k[1], vp) ? 1.0f : 0.0f});
+        else
+            curve.numbers.push_back({t, Number(k[1], vp)});
     }
     return curve;
 }
@@ -247,7 +264,9 @@ std::shared_ptr<AnimationClip> ReadClip(std::string_view name, const json& root)
 const std::vector<std::string> kParamTypes = {"bool", "int", "float", "trigger"};
 const std::vector<std::string> kModes = {"if", "ifnot", "equals", "greater", "less", "notequal", "trigger"};
 
-const char* TypeName(AnimatorParamType t) { return kParamTypes[static_cast<size_t>(t)].c_str(); }
+const char* TypeName(AnimatorParamType t) {
+    return kParamTypes[static_cast<size_t>(t)].c_str();
+}
 
 AnimatorCondition ReadCondition(const json& v, const std::string& p, const AnimatorController& c) {
     ExpectObject(v, p, {"mode", "parameter", "threshold"});
@@ -263,19 +282,29 @@ AnimatorCondition ReadCondition(const json& v, const std::string& p, const Anima
     using T = AnimatorParamType;
     bool fits = false;
     switch (cond.mode) {
-        case M::If: fits = param->type == T::Bool || param->type == T::Trigger; break;
-        case M::IfNot: fits = param->type == T::Bool; break;
+        case M::If:
+            fits = param->type == T::Bool || param->type == T::Trigger;
+            break;
+        case M::IfNot:
+            fits = param->type == T::Bool;
+            break;
         case M::Equals:
-        case M::NotEqual: fits = param->type == T::Int; break;
+        case M::NotEqual:
+            fits = param->type == T::Int;
+            break;
         case M::Greater:
-        case M::Less: fits = param->type == T::Int || param->type == T::Float; break;
-        case M::Trigger: fits = param->type == T::Trigger; break;
+        case M::Less:
+            fits = param->type == T::Int || param->type == T::Float;
+            break;
+        case M::Trigger:
+            fits = param->type == T::Trigger;
+            break;
     }
     if (!fits)
         Fail(Child(p, "mode"), "mode " + kModes[static_cast<size_t>(cond.mode)] + " does not apply to the " +
                                    TypeName(param->type) + " parameter " + Describe(cond.parameter));
-    bool needsThreshold = cond.mode == M::Equals || cond.mode == M::NotEqual || cond.mode == M::Greater ||
-                          cond.mode == M::Less;
+    bool needsThreshold =
+        cond.mode == M::Equals || cond.mode == M::NotEqual || cond.mode == M::Greater || cond.mode == M::Less;
     const json* th = Field(v, "threshold");
     if (needsThreshold && !th) Fail(Child(p, "threshold"), "missing");
     if (!needsThreshold && th) Fail(Child(p, "threshold"), "unexpected: this mode compares with nothing");
@@ -295,12 +324,14 @@ AnimatorTransition ReadTransition(const json& v, const std::string& p, const Ani
     std::string tp = Child(p, "to");
     std::string to = Name(Required(v, p, "to"), tp);
     auto it = std::find(stateNames.begin(), stateNames.end(), to);
-    if (it == stateNames.end()) Fail(tp, "unknown state " + Describe(to) + "; states are " + Join(stateNames));
+    if (it == stateNames.end())
+        Fail(tp, "unknown state " + Describe(to) + "; states are " + Join(stateNames));
     t.destination = static_cast<int>(it - stateNames.begin());
     if (const json* conds = Field(v, "conditions")) {
         std::string cp = Child(p, "conditions");
         Array(*conds, cp);
-        for (size_t i = 0; i < conds->size(); ++i) t.conditions.push_back(ReadCondition((*conds)[i], Child(cp, i), c));
+        for (size_t i = 0; i < conds->size(); ++i)
+            t.conditions.push_back(ReadCondition((*conds)[i], Child(cp, i), c));
     }
     if (const json* e = Field(v, "exitTime")) {
         t.hasExitTime = true;
@@ -310,7 +341,8 @@ AnimatorTransition ReadTransition(const json& v, const std::string& p, const Ani
         if (Number(*d, Child(p, "duration")) != 0)
             Fail(Child(p, "duration"), "expected 0 (sprite animation does not blend), got " + Describe(*d));
     if (const json* o = Field(v, "offset")) t.offset = NumberIn(*o, Child(p, "offset"), 0, 1, "from 0 to 1");
-    if (const json* s = Field(v, "canTransitionToSelf")) t.canTransitionToSelf = Bool(*s, Child(p, "canTransitionToSelf"));
+    if (const json* s = Field(v, "canTransitionToSelf"))
+        t.canTransitionToSelf = Bool(*s, Child(p, "canTransitionToSelf"));
     if (t.conditions.empty() && !t.hasExitTime) Fail(p, "a transition needs conditions or an exitTime");
     return t;
 }
@@ -330,19 +362,29 @@ std::shared_ptr<const StateMachineBehaviour> ReadHook(const json& v, const std::
             const HookField* f = kind->FindField(it.key());
             if (!f) {
                 std::vector<std::string> names;
-                for (const HookField& known : kind->fields) names.push_back(known.name);
+                for (const HookField& known : kind->fields)
+                    names.push_back(known.name);
                 Fail(ep, kindName + " has no field of this name" +
                              (names.empty() ? std::string(" (it has none)") : "; fields are " + Join(names)));
             }
             const json& val = it.value();
             switch (f->type) {
-                case HookFieldType::Bool: f->set(*hook, Bool(val, ep) ? 1 : 0, {}); break;
-                case HookFieldType::Int: f->set(*hook, Integer(val, ep), {}); break;
-                case HookFieldType::Float: f->set(*hook, static_cast<double>(Number(val, ep)), {}); break;
-                case HookFieldType::Text: f->set(*hook, 0, String(val, ep)); break;
+                case HookFieldType::Bool:
+                    f->set(*hook, Bool(val, ep) ? 1 : 0, {});
+                    break;
+                case HookFieldType::Int:
+                    f->set(*hook, Integer(val, ep), {});
+                    break;
+                case HookFieldType::Float:
+                    f->set(*hook, static_cast<double>(Number(val, ep)), {});
+                    break;
+                case HookFieldType::Text:
+                    f->set(*hook, 0, String(val, ep));
+                    break;
                 case HookFieldType::Enum: {
                     std::vector<std::string> names;
-                    for (auto& [n, value] : f->enumValues) names.push_back(n);
+                    for (auto& [n, value] : f->enumValues)
+                        names.push_back(n);
                     size_t i = OneOf(val, ep, names);
                     f->set(*hook, f->enumValues[i].second, {});
                     break;
@@ -370,16 +412,25 @@ std::shared_ptr<AnimatorController> ReadController(std::string_view name, const 
             d.hash = Animator::StringToHash(d.name);
             for (const AnimatorParameterDef& other : c->parameters)
                 if (other.hash == d.hash)
-                    Fail(Child(p, "name"), other.name == d.name ? "a second parameter " + Describe(d.name)
-                                                                : "same hash as the parameter " + Describe(other.name));
-            d.type = static_cast<AnimatorParamType>(OneOf(Required(v, p, "type"), Child(p, "type"), kParamTypes));
+                    Fail(Child(p, "name"), other.name == d.name
+                                               ? "a second parameter " + Describe(d.name)
+                                               : "same hash as the parameter " + Describe(other.name));
+            d.type =
+                static_cast<AnimatorParamType>(OneOf(Required(v, p, "type"), Child(p, "type"), kParamTypes));
             if (const json* def = Field(v, "default")) {
                 std::string dp = Child(p, "default");
                 switch (d.type) {
-                    case AnimatorParamType::Bool: d.defaultValue = Bool(*def, dp) ? 1.0f : 0.0f; break;
-                    case AnimatorParamType::Int: d.defaultValue = static_cast<float>(Integer(*def, dp)); break;
-                    case AnimatorParamType::Float: d.defaultValue = Number(*def, dp); break;
-                    case AnimatorParamType::Trigger: Fail(dp, "unexpected: a trigger starts unset");
+                    case AnimatorParamType::Bool:
+                        d.defaultValue = Bool(*def, dp) ? 1.0f : 0.0f;
+                        break;
+                    case AnimatorParamType::Int:
+                        d.defaultValue = static_cast<float>(Integer(*def, dp));
+                        break;
+                    case AnimatorParamType::Float:
+                        d.defaultValue = Number(*def, dp);
+                        break;
+                    case AnimatorParamType::Trigger:
+                        Fail(dp, "unexpected: a trigger starts unset");
                 }
             }
             c->parameters.push_back(std::move(d));
@@ -417,11 +468,13 @@ std::shared_ptr<AnimatorController> ReadController(std::string_view name, const 
         if (const json* sp = Field(v, "speed"))
             s.speed = NumberIn(*sp, Child(p, "speed"), 0, std::numeric_limits<float>::max(), "of 0 or more");
         if (const json* loop = Field(v, "loop")) s.loop = Bool(*loop, Child(p, "loop"));
-        if (const json* wd = Field(v, "writeDefaults")) s.writeDefaults = Bool(*wd, Child(p, "writeDefaults"));
+        if (const json* wd = Field(v, "writeDefaults"))
+            s.writeDefaults = Bool(*wd, Child(p, "writeDefaults"));
         if (const json* hooks = Field(v, "hooks")) {
             std::string hp = Child(p, "hooks");
             Array(*hooks, hp);
-            for (size_t h = 0; h < hooks->size(); ++h) s.behaviours.push_back(ReadHook((*hooks)[h], Child(hp, h)));
+            for (size_t h = 0; h < hooks->size(); ++h)
+                s.behaviours.push_back(ReadHook((*hooks)[h], Child(hp, h)));
         }
         if (const json* ts = Field(v, "transitions")) {
             std::string tp = Child(p, "transitions");
@@ -434,12 +487,14 @@ std::shared_ptr<AnimatorController> ReadController(std::string_view name, const 
     if (const json* any = Field(root, "anyState")) {
         Array(*any, "/anyState");
         for (size_t t = 0; t < any->size(); ++t)
-            c->anyStateTransitions.push_back(ReadTransition((*any)[t], Child("/anyState", t), *c, stateNames, true));
+            c->anyStateTransitions.push_back(
+                ReadTransition((*any)[t], Child("/anyState", t), *c, stateNames, true));
     }
     if (const json* def = Field(root, "defaultState")) {
         std::string n = Name(*def, "/defaultState");
         c->defaultState = c->FindState(n);
-        if (c->defaultState < 0) Fail("/defaultState", "unknown state " + Describe(n) + "; states are " + Join(stateNames));
+        if (c->defaultState < 0)
+            Fail("/defaultState", "unknown state " + Describe(n) + "; states are " + Join(stateNames));
     }
     return c;
 }
@@ -456,7 +511,8 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
 
 }  // namespace
 
-std::string AnimationLibrary::LoadClip(std::string_view name, std::string_view displayPath, std::string_view text) {
+std::string AnimationLibrary::LoadClip(std::string_view name, std::string_view displayPath,
+                                       std::string_view text) {
     try {
         AddClip(ReadClip(name, Parse(text)));
         return {};

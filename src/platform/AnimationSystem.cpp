@@ -5,12 +5,20 @@
 
 namespace dm {
 
-AnimationSystem::AnimationSystem(World& world) : world_(world) { world_.AddHook(this); }
+AnimationSystem::AnimationSystem(World& world) : world_(world) {
+    world_.AddHook(this);
+}
 
-AnimationSystem::~AnimationSystem() { world_.RemoveHook(this); }
+AnimationSystem::~AnimationSystem() {
+    world_.RemoveHook(this);
+}
 
-void AnimationSystem::Add(Animator& animator) { animators_.push_back(&animator); }
-void AnimationSystem::Add(Animation& player) { players_.push_back(&player); }
+void AnimationSystem::Add(Animator& animator) {
+    animators_.push_back(&animator);
+}
+void AnimationSystem::Add(Animation& player) {
+    players_.push_back(&player);
+}
 
 void AnimationSystem::RunPhase(FramePhase phase) {
     if (phase != FramePhase::Animate) return;
@@ -18,7 +26,8 @@ void AnimationSystem::RunPhase(FramePhase phase) {
     for (size_t i = 0, n = animators_.size(); i < n; ++i) {
         Animator* a = animators_[i].get();
         if (!a || !a->isActiveAndEnabled()) continue;
-        float dt = a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
+        float dt =
+            a->updateMode == AnimatorUpdateMode::UnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
         // Frozen while game time stands still: no time passes, no hooks, no transitions.
         if (dt > 0) a->Evaluate(dt);
     }

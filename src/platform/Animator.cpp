@@ -22,11 +22,16 @@ const std::string kNoState;
 }  // namespace
 
 Animator::Animator(const Animator& o)
-    : Behaviour(o), speed(o.speed), updateMode(o.updateMode), parameters_(o.parameters_), controller_(o.controller_) {
+    : Behaviour(o),
+      speed(o.speed),
+      updateMode(o.updateMode),
+      parameters_(o.parameters_),
+      controller_(o.controller_) {
     // The hooks are copied with their fields; references inside a cloned tree point into the copy.
     hooks_.resize(o.hooks_.size());
     for (size_t s = 0; s < o.hooks_.size(); ++s)
-        for (auto& h : o.hooks_[s]) hooks_[s].push_back(h->Clone());
+        for (auto& h : o.hooks_[s])
+            hooks_[s].push_back(h->Clone());
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
@@ -36,7 +41,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     if (controller_) {
         hooks_.resize(controller_->states.size());
         for (size_t s = 0; s < controller_->states.size(); ++s)
-            for (auto& proto : controller_->states[s].behaviours) hooks_[s].push_back(proto->Clone());
+            for (auto& proto : controller_->states[s].behaviours)
+                hooks_[s].push_back(proto->Clone());
     }
     ResetParameters();
     ClearState();
@@ -148,12 +154,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         bool ok = false;
         switch (c.mode) {
             case ConditionMode::If:
-            case ConditionMode::Trigger: ok = v != 0; break;
-            case ConditionMode::IfNot: ok = v == 0; break;
-            case ConditionMode::Equals: ok = static_cast<int>(v) == static_cast<int>(c.threshold); break;
-            case ConditionMode::NotEqual: ok = static_cast<int>(v) != static_cast<int>(c.threshold); break;
-            case ConditionMode::Greater: ok = v > c.threshold; break;
-            case ConditionMode::Less: ok = v < c.threshold; break;
+            case ConditionMode::Trigger:
+                ok = v != 0;
+                break;
+            case ConditionMode::IfNot:
+                ok = v == 0;
+                break;
+            case ConditionMode::Equals:
+                ok = static_cast<int>(v) == static_cast<int>(c.threshold);
+                break;
+            case ConditionMode::NotEqual:
+                ok = static_cast<int>(v) != static_cast<int>(c.threshold);
+                break;
+            case ConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = v < c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -237,7 +255,8 @@ void Animator::Evaluate(float deltaTime) {
     playhead_ += std::max(step, 0.0);
     bool includeFrom = fresh_;
     if (s.clip) {
-        FireClipEvents(*s.clip, s.loop, from, playhead_, includeFrom, object(), [&] { return StillHere(serial); });
+        FireClipEvents(*s.clip, s.loop, from, playhead_, includeFrom, object(),
+                       [&] { return StillHere(serial); });
         if (!StillHere(serial)) return;
         bindings_.Sample(*s.clip, ClipTimeAt(*s.clip, s.loop, playhead_), false);
         if (!StillHere(serial)) return;
@@ -291,7 +310,8 @@ const AnimatorParameterDef* AnimatorController::FindParameter(std::string_view p
 std::vector<const AnimationClip*> AnimatorController::Clips() const {
     std::vector<const AnimationClip*> out;
     for (const AnimatorStateDef& s : states)
-        if (s.clip && std::find(out.begin(), out.end(), s.clip.get()) == out.end()) out.push_back(s.clip.get());
+        if (s.clip && std::find(out.begin(), out.end(), s.clip.get()) == out.end())
+            out.push_back(s.clip.get());
     return out;
 }
 

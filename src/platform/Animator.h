@@ -37,15 +37,21 @@ public:
 
     // ---- parameters ----
     void SetBool(std::string_view name, bool v) { SetBool(StringToHash(name), v, name); }
-    void SetBool(int hash, bool v, std::string_view name = {}) { Set(hash, AnimatorParamType::Bool, v ? 1.0f : 0.0f, name); }
+    void SetBool(int hash, bool v, std::string_view name = {}) {
+        Set(hash, AnimatorParamType::Bool, v ? 1.0f : 0.0f, name);
+    }
     void SetInteger(std::string_view name, int v) { SetInteger(StringToHash(name), v, name); }
     void SetInteger(int hash, int v, std::string_view name = {}) {
         Set(hash, AnimatorParamType::Int, static_cast<float>(v), name);
     }
     void SetFloat(std::string_view name, float v) { SetFloat(StringToHash(name), v, name); }
-    void SetFloat(int hash, float v, std::string_view name = {}) { Set(hash, AnimatorParamType::Float, v, name); }
+    void SetFloat(int hash, float v, std::string_view name = {}) {
+        Set(hash, AnimatorParamType::Float, v, name);
+    }
     void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name), name); }
-    void SetTrigger(int hash, std::string_view name = {}) { Set(hash, AnimatorParamType::Trigger, 1.0f, name); }
+    void SetTrigger(int hash, std::string_view name = {}) {
+        Set(hash, AnimatorParamType::Trigger, 1.0f, name);
+    }
     void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
     void ResetTrigger(int hash) { Set(hash, AnimatorParamType::Trigger, 0.0f, {}); }
 
@@ -146,15 +152,16 @@ private:
 
     std::vector<Parameter> parameters_;
     std::shared_ptr<const AnimatorController> controller_;
-    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> hooks_;  // per state, this animator's own
+    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>>
+        hooks_;  // per state, this animator's own
     ClipBindings bindings_;
 
-    int current_ = -1;  // state index; -1 until the default state is entered
+    int current_ = -1;     // state index; -1 until the default state is entered
     double playhead_ = 0;  // seconds into the state, at the state's speed
     bool fresh_ = false;   // the playhead has not moved since entering: events at the start are due
     int pending_ = -1;     // state asked for by Play
     float pendingTime_ = 0;
-    uint64_t serial_ = 0;  // bumped on every state change and reset
+    uint64_t serial_ = 0;      // bumped on every state change and reset
     bool registered_ = false;  // in the AnimationSystem's list
 };
 

@@ -21,8 +21,8 @@ enum class AnimatorParamType : uint8_t { Bool, Int, Float, Trigger };
 
 // What a hook learns about the state it is called for.
 struct AnimatorStateInfo {
-    int shortNameHash = 0;  // Animator::StringToHash(name)
-    int fullPathHash = 0;   // Animator::StringToHash("Base Layer." + name)
+    int shortNameHash = 0;     // Animator::StringToHash(name)
+    int fullPathHash = 0;      // Animator::StringToHash("Base Layer." + name)
     float normalizedTime = 0;  // 1 per pass over the clip; keeps growing while the state plays on
     float length = 0;          // the clip's length in seconds
     float speed = 1;
@@ -31,12 +31,16 @@ struct AnimatorStateInfo {
 };
 
 // Declares a state hook kind's name and how each animator copies it.
-#define DM_STATE_HOOK(Type)                                                                            \
-public:                                                                                                \
-    static constexpr std::string_view kKindName = #Type;                                               \
-    std::string_view KindName() const override { return kKindName; }                                   \
-    std::unique_ptr<::dm::StateMachineBehaviour> Clone() const override { return std::make_unique<Type>(*this); } \
-                                                                                                       \
+#define DM_STATE_HOOK(Type)                                               \
+public:                                                                   \
+    static constexpr std::string_view kKindName = #Type;                  \
+    std::string_view KindName() const override {                          \
+        return kKindName;                                                 \
+    }                                                                     \
+    std::unique_ptr<::dm::StateMachineBehaviour> Clone() const override { \
+        return std::make_unique<Type>(*this);                             \
+    }                                                                     \
+                                                                          \
 private:
 
 // A state hook: called when its state is entered, on every animator update while it plays, and when
@@ -47,9 +51,12 @@ public:
     virtual std::string_view KindName() const = 0;
     virtual std::unique_ptr<StateMachineBehaviour> Clone() const = 0;
 
-    virtual void OnStateEnter(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/) {}
-    virtual void OnStateUpdate(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/) {}
-    virtual void OnStateExit(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/) {}
+    virtual void OnStateEnter(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/,
+                              int /*layerIndex*/) {}
+    virtual void OnStateUpdate(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/,
+                               int /*layerIndex*/) {}
+    virtual void OnStateExit(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/,
+                             int /*layerIndex*/) {}
 };
 
 // ---- hook kinds, for the controller files --------------------------------------------------------
@@ -91,7 +98,8 @@ public:
     StateHookRegistration& operator=(const StateHookRegistration&) = delete;
 
     StateHookRegistration& Bool(std::string name, bool T::*m) {
-        return Field(std::move(name), HookFieldType::Bool, [m](T& t, double v, std::string_view) { t.*m = v != 0; });
+        return Field(std::move(name), HookFieldType::Bool,
+                     [m](T& t, double v, std::string_view) { t.*m = v != 0; });
     }
     StateHookRegistration& Int(std::string name, int T::*m) {
         return Field(std::move(name), HookFieldType::Int,
@@ -109,17 +117,18 @@ public:
     StateHookRegistration& Enum(std::string name, E T::*m, std::vector<std::pair<std::string, E>> members) {
         Field(std::move(name), HookFieldType::Enum,
               [m](T& t, double v, std::string_view) { t.*m = static_cast<E>(static_cast<int>(v)); });
-        for (auto& [n, e] : members) kind_.fields.back().enumValues.emplace_back(n, static_cast<int>(e));
+        for (auto& [n, e] : members)
+            kind_.fields.back().enumValues.emplace_back(n, static_cast<int>(e));
         return *this;
     }
 
 private:
     template <class F>
     StateHookRegistration& Field(std::string name, HookFieldType type, F f) {
-        kind_.fields.push_back({std::move(name), type, {},
-                                [f](StateMachineBehaviour& b, double v, std::string_view s) {
-                                    f(static_cast<T&>(b), v, s);
-                                }});
+        kind_.fields.push_back(
+            {std::move(name), type, {}, [f](StateMachineBehaviour& b, double v, std::string_view s) {
+                 f(static_cast<T&>(b), v, s);
+             }});
         return *this;
     }
     HookKind kind_;
@@ -148,7 +157,7 @@ struct AnimatorTransition {
     // Normalised: below 1 the transition may go on every pass when the playhead crosses it; from 1
     // on it may go at any time after.
     float exitTime = 0;
-    float offset = 0;  // normalised start time in the destination
+    float offset = 0;                 // normalised start time in the destination
     bool canTransitionToSelf = true;  // any-state transitions only
 };
 

@@ -25,7 +25,8 @@ TEST_F(AnimationLoaderTest, AMistakeNamesTheFileThePlaceAndWhatWasExpected) {
       "states": [{"name": "Rise"}, {"name": "Walk", "clip": "Walk"},
         {"name": "Attack", "transitions": [{"to": "Walk", "conditions": [{"mode": "eq", "parameter": "Attack"}]}]}]})";
     EXPECT_EQ(library.LoadController("Zombie", "content/animators/Zombie.json", zombie),
-              "content/animators/Zombie.json: /states/2/transitions/0/conditions/0/mode: expected one of if, ifnot, "
+              "content/animators/Zombie.json: /states/2/transitions/0/conditions/0/mode: expected one of if, "
+              "ifnot, "
               "equals, greater, less, notequal, trigger, got \"eq\"");
     EXPECT_EQ(library.FindController("Zombie"), nullptr);
 }
@@ -44,7 +45,8 @@ TEST_F(AnimationLoaderTest, ControllerMistakes) {
         {R"({"states": [{"name": "A", "hooks": [{"kind": "SMBAtack"}]}]})",
          "/states/0/hooks/0/kind: unknown state hook kind \"SMBAtack\""},
         {R"({"states": [{"name": "A", "hooks": [{"kind": "JournalHook", "fields": {"ofset": 1}}]}]})",
-         "/states/0/hooks/0/fields/ofset: JournalHook has no field of this name; fields are id, scale, flag, updates, mode"},
+         "/states/0/hooks/0/fields/ofset: JournalHook has no field of this name; fields are id, scale, flag, "
+         "updates, mode"},
         {R"({"states": [{"name": "A", "hooks": [{"kind": "JournalHook", "fields": {"scale": "big"}}]}]})",
          "/states/0/hooks/0/fields/scale: expected a number, got \"big\""},
         {R"({"states": [{"name": "A", "hooks": [{"kind": "JournalHook", "fields": {"updates": 1.5}}]}]})",
@@ -64,15 +66,18 @@ TEST_F(AnimationLoaderTest, ControllerMistakes) {
         {R"({"states": [{"name": "A", "clip": "Nope"}]})", "/states/0/clip: unknown clip \"Nope\""},
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", "/states/1/name: a second state \"A\""},
         {R"({"states": []})", "/states: expected at least one state"},
-        {R"({"stats": []})", "/stats: unknown field; expected one of parameters, defaultState, states, anyState"},
-        {R"({"states": [{"name": "A"}], "defaultState": "B"})", "/defaultState: unknown state \"B\"; states are A"},
+        {R"({"stats": []})",
+         "/stats: unknown field; expected one of parameters, defaultState, states, anyState"},
+        {R"({"states": [{"name": "A"}], "defaultState": "B"})",
+         "/defaultState: unknown state \"B\"; states are A"},
         {R"({"parameters": [{"name": "t", "type": "trigger", "default": true}], "states": [{"name": "A"}]})",
          "/parameters/0/default: unexpected: a trigger starts unset"},
         {R"({"parameters": [{"name": "t", "type": "string"}], "states": [{"name": "A"}]})",
          "/parameters/0/type: expected one of bool, int, float, trigger, got \"string\""},
         {R"({"states": [{"name": "A", "transitions": [{"to": "A", "exitTime": 1, "canTransitionToSelf": false}]}]})",
          "/states/0/transitions/0/canTransitionToSelf: unknown field"},
-        {R"({"states": [{"name": "A", "speed": -1}]})", "/states/0/speed: expected a number of 0 or more, got -1"},
+        {R"({"states": [{"name": "A", "speed": -1}]})",
+         "/states/0/speed: expected a number of 0 or more, got -1"},
         {R"({"states": [{"name": "A"}]]})", "Test: invalid JSON: parse error at line 1, column 27"},
         {R"([1, 2])", "Test: expected an object, got [1,2]"},
     };
@@ -108,7 +113,8 @@ TEST_F(AnimationLoaderTest, ClipMistakes) {
          "/curves/0/keys/0/1: expected a string, got 3"},
         {R"({"length": 1, "curves": [{"property": "active", "interpolation": "linear", "keys": [[0, true]]}]})",
          "/curves/0/interpolation: expected one of step, got \"linear\""},
-        {R"({"length": 1, "curves": [{"property": "scale.x", "keys": []}]})", "/curves/0/keys: expected at least one key"},
+        {R"({"length": 1, "curves": [{"property": "scale.x", "keys": []}]})",
+         "/curves/0/keys: expected at least one key"},
         {R"({"length": 1, "curves": [{"property": "scale.x", "keys": [0, 1]}]})",
          "/curves/0/keys/0: expected a key [time, value], got 0"},
         {R"({"length": 1, "curves": [{"path": "Body/", "property": "scale.x", "keys": [[0, 1]]}]})",
@@ -127,7 +133,8 @@ TEST_F(AnimationLoaderTest, ClipMistakes) {
         EXPECT_NE(err.find(c.error), std::string::npos) << "got: " << err << "\nwanted: " << c.error;
     }
     EXPECT_EQ(library.LoadClip("Drop", "Drop", R"({"length": 2, /* dropped at the pick-up */
-        "events": [{"time": 1.5, "function": "GenBomb"}, {"time": 0.5, "function": "GenBomb", "int": 3}]})"), "");
+        "events": [{"time": 1.5, "function": "GenBomb"}, {"time": 0.5, "function": "GenBomb", "int": 3}]})"),
+              "");
     auto drop = library.FindClip("Drop");
     ASSERT_TRUE(drop);
     ASSERT_EQ(drop->events.size(), 2u);
@@ -166,8 +173,8 @@ TEST_F(AnimationLoaderTest, LoadsAFolderAndKeepsTheFilesThatAreSound) {
     EXPECT_EQ(sprite->sprite, "walk1");
     EXPECT_EQ(Journal(), (Lines{"z.Enter Walk", "z.Update Walk"}));
 
-    EXPECT_EQ(library.LoadDirectory(root / "missing"), std::vector<std::string>{(root / "missing").generic_string() +
-                                                                               ": not a folder"});
+    EXPECT_EQ(library.LoadDirectory(root / "missing"),
+              std::vector<std::string>{(root / "missing").generic_string() + ": not a folder"});
     fs::remove_all(root);
 }
 

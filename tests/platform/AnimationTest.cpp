@@ -14,7 +14,9 @@ protected:
         AnimationFixture::SetUp();
         Clip("Hit", R"({"length": 0.5, "curves": [{"property": "position.x", "keys": [[0, 0], [0.5, 1]]}],
                         "events": [{"time": 0.5, "function": "HitOver"}]})");
-        Clip("Spin", R"({"length": 1, "loop": true, "curves": [{"property": "rotation.z", "keys": [[0, 0], [1, 360]]}]})");
+        Clip(
+            "Spin",
+            R"({"length": 1, "loop": true, "curves": [{"property": "rotation.z", "keys": [[0, 0], [1, 360]]}]})");
         box = world.CreateObject("Box");
         box->localPosition.x = 9;
         player = box->AddComponent<Animation>();

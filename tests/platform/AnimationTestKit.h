@@ -39,7 +39,9 @@ public:
     void OnStateExit(Animator& a, const AnimatorStateInfo&, int) override { Write("Exit", a); }
 
 private:
-    void Write(const char* what, Animator& a) { Journal().push_back(id + "." + what + " " + a.currentStateName()); }
+    void Write(const char* what, Animator& a) {
+        Journal().push_back(id + "." + what + " " + a.currentStateName());
+    }
 };
 
 class FakeSprite : public Component {
@@ -58,7 +60,9 @@ inline void RegisterKinds() {
         .Enum<JournalHook::Mode>("mode", &JournalHook::mode,
                                  {{"Quiet", JournalHook::Mode::Quiet}, {"Loud", JournalHook::Mode::Loud}});
     AnimatedProperty sprite;
-    sprite.setText = [](Component& c, std::string_view s) { static_cast<FakeSprite&>(c).sprite = std::string(s); };
+    sprite.setText = [](Component& c, std::string_view s) {
+        static_cast<FakeSprite&>(c).sprite = std::string(s);
+    };
     sprite.getText = [](const Component& c) { return static_cast<const FakeSprite&>(c).sprite; };
     AnimatedProperties::Register("FakeSprite", "sprite", sprite);
     AnimatedProperty alpha;
@@ -103,7 +107,8 @@ protected:
         return a;
     }
     void Frames(int n, float dt = 0.25f) {
-        for (int i = 0; i < n; ++i) world.Step(dt);
+        for (int i = 0; i < n; ++i)
+            world.Step(dt);
     }
 
     World world;

@@ -10,8 +10,6 @@ using namespace dm::testkit;
 
 namespace {
 
-
-
 class AnimatorTest : public AnimationFixture {};
 
 const char* kTwoStates = R"({
@@ -45,22 +43,31 @@ TEST_F(AnimatorTest, ConditionsCompareParametersWithTheirThresholds) {
         {R"("mode": "if", "parameter": "b")", [](Animator& a) { a.SetBool("b", true); }, true},
         {R"("mode": "if", "parameter": "b")", [](Animator& a) { a.SetBool("b", false); }, false},
         {R"("mode": "ifnot", "parameter": "b")", [](Animator&) {}, true},
-        {R"("mode": "equals", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 3); }, true},
-        {R"("mode": "equals", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 2); }, false},
-        {R"("mode": "notequal", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 2); }, true},
-        {R"("mode": "greater", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 3); }, false},
-        {R"("mode": "greater", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 4); }, true},
-        {R"("mode": "less", "parameter": "f", "threshold": 0.5)", [](Animator& a) { a.SetFloat("f", 0.5f); }, false},
-        {R"("mode": "less", "parameter": "f", "threshold": 0.5)", [](Animator& a) { a.SetFloat("f", 0.4f); }, true},
-        {R"("mode": "greater", "parameter": "f", "threshold": 0.5)", [](Animator& a) { a.SetFloat("f", 0.6f); }, true},
+        {R"("mode": "equals", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 3); },
+         true},
+        {R"("mode": "equals", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 2); },
+         false},
+        {R"("mode": "notequal", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 2); },
+         true},
+        {R"("mode": "greater", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 3); },
+         false},
+        {R"("mode": "greater", "parameter": "i", "threshold": 3)", [](Animator& a) { a.SetInteger("i", 4); },
+         true},
+        {R"("mode": "less", "parameter": "f", "threshold": 0.5)", [](Animator& a) { a.SetFloat("f", 0.5f); },
+         false},
+        {R"("mode": "less", "parameter": "f", "threshold": 0.5)", [](Animator& a) { a.SetFloat("f", 0.4f); },
+         true},
+        {R"("mode": "greater", "parameter": "f", "threshold": 0.5)",
+         [](Animator& a) { a.SetFloat("f", 0.6f); }, true},
         {R"("mode": "if", "parameter": "t")", [](Animator& a) { a.SetTrigger("t"); }, true},
         {R"("mode": "trigger", "parameter": "t")", [](Animator&) {}, false},
     };
     for (const Case& c : cases) {
-        std::string json = std::string(R"({"parameters": [{"name": "b", "type": "bool"}, {"name": "i", "type": "int"},
+        std::string json =
+            std::string(R"({"parameters": [{"name": "b", "type": "bool"}, {"name": "i", "type": "int"},
             {"name": "f", "type": "float", "default": 1}, {"name": "t", "type": "trigger"}],
           "states": [{"name": "Idle", "transitions": [{"to": "Hit", "conditions": [{)") +
-                           c.condition + R"(}]}]}, {"name": "Hit"}]})";
+            c.condition + R"(}]}]}, {"name": "Hit"}]})";
         Animator* a = MakeAnimated(json.c_str());
         Frames(1);
         c.set(*a);
@@ -108,7 +115,8 @@ TEST_F(AnimatorTest, AnyStateGoesFirstAndNeedNotReenterItsOwnTarget) {
 }
 
 TEST_F(AnimatorTest, ATriggerIsUsedUpOnlyByTheTransitionThatGoes) {
-    Animator* a = MakeAnimated(R"({"parameters": [{"name": "T", "type": "trigger"}, {"name": "C", "type": "bool"},
+    Animator* a =
+        MakeAnimated(R"({"parameters": [{"name": "T", "type": "trigger"}, {"name": "C", "type": "bool"},
         {"name": "E", "type": "bool"}],
       "states": [
         {"name": "A", "transitions": [
@@ -244,8 +252,8 @@ TEST_F(AnimatorTest, EventsFireOncePerPassThroughLoopsAndLongSteps) {
     EXPECT_EQ(calls, (Lines{"Actor:Begin", "Actor:Mid(7)", "Actor:End(done)", "Actor:Begin"}));
     calls.clear();
     world.Step(2.0f);  // 1.0 .. 3.0 in one frame
-    EXPECT_EQ(calls, (Lines{"Actor:Mid(7)", "Actor:End(done)", "Actor:Begin", "Actor:Mid(7)", "Actor:End(done)",
-                            "Actor:Begin"}));
+    EXPECT_EQ(calls, (Lines{"Actor:Mid(7)", "Actor:End(done)", "Actor:Begin", "Actor:Mid(7)",
+                            "Actor:End(done)", "Actor:Begin"}));
 }
 
 TEST_F(AnimatorTest, AReceiverMaySwitchTheObjectOffDuringAnEvent) {
@@ -264,7 +272,8 @@ TEST_F(AnimatorTest, AReceiverMaySwitchTheObjectOffDuringAnEvent) {
 }
 
 TEST_F(AnimatorTest, TimeScaleZeroFreezesTimeHooksAndTransitions) {
-    Clip("Walk", R"({"length": 1, "loop": true, "curves": [{"property": "position.x", "keys": [[0, 0], [1, 4]]}]})");
+    Clip("Walk",
+         R"({"length": 1, "loop": true, "curves": [{"property": "position.x", "keys": [[0, 0], [1, 4]]}]})");
     Animator* a = MakeAnimated(R"({"parameters": [{"name": "Go", "type": "trigger"}], "states": [
         {"name": "Walk", "clip": "Walk", "hooks": [{"kind": "JournalHook"}],
          "transitions": [{"to": "B", "conditions": [{"mode": "trigger", "parameter": "Go"}]}]}, {"name": "B"}]})");
@@ -293,7 +302,8 @@ TEST_F(AnimatorTest, AnUnscaledAnimatorRunsWhileTheGameIsPaused) {
 }
 
 TEST_F(AnimatorTest, SwitchedOffAndOnItStartsOverFromTheDefaultState) {
-    Animator* a = MakeAnimated(R"({"parameters": [{"name": "IsRun", "type": "bool"}, {"name": "Kind", "type": "int", "default": 2}],
+    Animator* a = MakeAnimated(
+        R"({"parameters": [{"name": "IsRun", "type": "bool"}, {"name": "Kind", "type": "int", "default": 2}],
       "states": [
         {"name": "Idle", "hooks": [{"kind": "JournalHook", "fields": {"id": "i"}}],
          "transitions": [{"to": "Run", "conditions": [{"mode": "if", "parameter": "IsRun"}]}]},
