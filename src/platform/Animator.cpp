@@ -36,6 +36,8 @@ Animator::Animator(const Animator& o)
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
+    // A hook may swap the controller from inside its own call: it must outlive that call.
+    for (auto& list : hooks_) retiredHooks_.push_back(std::move(list));
     hooks_.clear();
     bindings_.Clear();
     if (controller_) {
@@ -221,7 +223,10 @@ bool Animator::Enter(int stateIndex, float normalizedTime) {
 }
 
 void Animator::Evaluate(float deltaTime) {
+    retiredHooks_.clear();
     if (!controller_ || controller_->states.empty() || !isActiveAndEnabled()) return;
+    // Held for the whole step, in case a hook or an event swaps the controller.
+    std::shared_ptr<const AnimatorController> keep = controller_;
     EnsureBound();
     uint64_t serial = serial_;
 

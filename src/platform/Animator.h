@@ -154,6 +154,7 @@ private:
     std::shared_ptr<const AnimatorController> controller_;
     std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>>
         hooks_;  // per state, this animator's own
+    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> retiredHooks_;
     ClipBindings bindings_;
 
     int current_ = -1;     // state index; -1 until the default state is entered

@@ -362,4 +362,34 @@ TEST_F(AnimatorTest, AHookMayDisableItsCharacterFromItsUpdate) {
     EXPECT_FLOAT_EQ(a->GetCurrentAnimatorStateInfo().normalizedTime, 0);
 }
 
+// Swaps its animator's controller from inside its own call, and writes after it.
+class Swapper : public StateMachineBehaviour {
+    DM_STATE_HOOK(Swapper)
+public:
+    std::shared_ptr<const AnimatorController> next;
+    std::string note;
+    void OnStateEnter(Animator& a, const AnimatorStateInfo&, int) override {
+        a.SetController(next);
+        note = "swapped";
+    }
+};
+
+TEST_F(AnimatorTest, AHookMaySwapItsAnimatorsControllerFromItsOwnCall) {
+    auto next = Controller(kTwoStates);
+    auto first = std::make_shared<AnimatorController>();
+    AnimatorStateDef s;
+    s.name = "Start";
+    s.nameHash = Animator::StringToHash("Start");
+    auto swapper = std::make_shared<Swapper>();
+    swapper->next = next;
+    s.behaviours.push_back(swapper);
+    first->states.push_back(std::move(s));
+    SceneObject* o = world.CreateObject("o");
+    auto* a = o->AddComponent<Animator>();
+    a->SetController(first);
+    Frames(2);
+    EXPECT_EQ(a->controller(), next);
+    EXPECT_EQ(Journal(), Lines{"a.Enter A"});
+}
+
 }  // namespace
