@@ -198,6 +198,7 @@ void ClipBindings::Clear() {
     bindings_.clear();
     maps_.clear();
     bound_ = false;
+    ++generation_;
 }
 
 void ClipBindings::Bind(SceneObject& root, const std::vector<const AnimationClip*>& clips) {
@@ -289,7 +290,8 @@ void ClipBindings::WriteText(Binding& b, std::string_view v) {
 void ClipBindings::Sample(const AnimationClip& clip, float clipTime, bool entering) {
     const ClipMap* map = MapOf(&clip);
     if (!map) return;
-    for (size_t i = 0; i < clip.curves.size(); ++i) {
+    uint64_t generation = generation_;
+    for (size_t i = 0; i < clip.curves.size() && generation == generation_; ++i) {
         int bi = map->bindingOfCurve[i];
         if (bi < 0) continue;
         Binding& b = bindings_[static_cast<size_t>(bi)];
@@ -311,9 +313,13 @@ void ClipBindings::Sample(const AnimationClip& clip, float clipTime, bool enteri
 
 void ClipBindings::WriteDefaults(const AnimationClip* except) {
     const ClipMap* map = except ? MapOf(except) : nullptr;
-    for (size_t i = 0; i < bindings_.size(); ++i) {
+    uint64_t generation = generation_;
+    for (size_t i = 0; i < bindings_.size() && generation == generation_; ++i) {
         Binding& b = bindings_[i];
         if (!b.hasAuthored || !b.object) continue;
+        // The animated object's own flag is left alone: putting it back from inside its switching
+        // off (a pool putting a character away) would switch it on again.
+        if (b.path.empty() && b.property.builtin == AnimatedPropertyId::Builtin::Active) continue;
         if (map && std::find(map->bindingOfCurve.begin(), map->bindingOfCurve.end(), static_cast<int>(i)) !=
                        map->bindingOfCurve.end())
             continue;

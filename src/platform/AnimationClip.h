@@ -179,6 +179,8 @@ private:
     std::vector<Binding> bindings_;
     std::vector<ClipMap> maps_;
     bool bound_ = false;
+    // Bumped by Clear: a write may switch an object off, and its handlers may rebind us mid-loop.
+    uint64_t generation_ = 0;
 };
 
 }  // namespace dm

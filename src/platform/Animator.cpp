@@ -37,7 +37,8 @@ Animator::Animator(const Animator& o)
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
     // A hook may swap the controller from inside its own call: it must outlive that call.
-    for (auto& list : hooks_) retiredHooks_.push_back(std::move(list));
+    for (auto& list : hooks_)
+        retiredHooks_.push_back(std::move(list));
     hooks_.clear();
     bindings_.Clear();
     if (controller_) {

@@ -392,4 +392,22 @@ TEST_F(AnimatorTest, AHookMaySwapItsAnimatorsControllerFromItsOwnCall) {
     EXPECT_EQ(Journal(), Lines{"a.Enter A"});
 }
 
+// Puts its animator back in its authored pose when switched off, as pooled characters do.
+class RebindOnDisable : public Behaviour {
+    DM_KIND(RebindOnDisable)
+public:
+    void OnDisable() override { object().GetComponent<Animator>()->Rebind(); }
+};
+
+TEST_F(AnimatorTest, AClipMaySwitchOffItsOwnObjectWhoseHandlersRebindTheAnimator) {
+    Clip("Vanish", R"({"length": 1, "curves": [{"property": "scale.x", "keys": [[0, 1], [1, 3]]},
+        {"property": "active", "keys": [[0, true], [0.5, false]]}, {"property": "position.x", "keys": [[0, 4]]}]})");
+    Animator* a = MakeAnimated(R"({"states": [{"name": "Vanish", "clip": "Vanish"}]})");
+    a->object().AddComponent<RebindOnDisable>();
+    Frames(3);
+    EXPECT_FALSE(a->object().activeSelf());
+    EXPECT_FLOAT_EQ(a->object().localScale.x, 1) << "the authored pose is back";
+    EXPECT_FLOAT_EQ(a->object().localPosition.x, 0);
+}
+
 }  // namespace
