@@ -256,6 +256,24 @@ TEST_F(AnimatorTest, EventsFireOncePerPassThroughLoopsAndLongSteps) {
                             "Actor:End(done)", "Actor:Begin"}));
 }
 
+TEST_F(AnimatorTest, ABoolStartsADepartureWhoseEventsComeInOrderOnce) {
+    Clip("Hover", R"({"length": 1, "loop": true})");
+    Clip("Depart", R"({"length": 3, "curves": [{"property": "position.y", "keys": [[0, 0], [3, 12]]}],
+        "events": [{"time": 2.5, "function": "ShowMissionComplete"}, {"time": 1, "function": "GenBomb"}]})");
+    Animator* heli = MakeAnimated(R"({"parameters": [{"name": "Leave", "type": "bool"}], "states": [
+        {"name": "Hover", "clip": "Hover", "transitions": [{"to": "Depart", "conditions": [{"mode": "if", "parameter": "Leave"}]}]},
+        {"name": "Depart", "clip": "Depart"}]})",
+                                  "Helicopter");
+    Frames(8);
+    EXPECT_EQ(calls, Lines{});
+    heli->SetBool("Leave", true);
+    Frames(1);
+    world.Step(5.0f);  // one long frame runs past the end
+    Frames(4);
+    EXPECT_EQ(calls, (Lines{"Helicopter:GenBomb", "Helicopter:ShowMissionComplete"}));
+    EXPECT_FLOAT_EQ(heli->object().localPosition.y, 12) << "the clip holds its last pose";
+}
+
 TEST_F(AnimatorTest, AReceiverMaySwitchTheObjectOffDuringAnEvent) {
     Clip("Drop", R"({"length": 1, "events": [{"time": 0.25, "function": "GenBomb"},
         {"time": 0.5, "function": "ShowMissionComplete"}]})");
