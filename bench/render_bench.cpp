@@ -57,7 +57,7 @@ bool FindTestsprite() {
 }
 
 // The icon at twice its size (64 x 64), 32 bits; testsprite2 keys out its top-left colour, we use alpha.
-dm::Image MakePicture() {
+dm::Bitmap MakePicture() {
     SDL_Surface* icon = SDL_LoadBMP(g_icon.c_str());
     if (!icon) {
         std::fprintf(stderr, "cannot read %s: %s\n", g_icon.c_str(), SDL_GetError());
@@ -65,7 +65,7 @@ dm::Image MakePicture() {
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(icon, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(icon);
-    dm::Image img(kSize, kSize);
+    dm::Bitmap img(kSize, kSize);
     SDL_LockSurface(rgba);
     auto px = [&](int x, int y) {
         const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/Bitmap.h"
 #include "platform/Math.h"
 #include "platform/Sprite.h"
 
@@ -28,9 +28,9 @@ struct Quad {
     Color tint = Color::White();        // multiplies the picture, alpha included
 };
 
-class Canvas {
+class DrawSurface {
 public:
-    virtual ~Canvas() = default;
+    virtual ~DrawSurface() = default;
     // Size of the whole output in pixels (window drawable or off-screen surface).
     virtual int width() const = 0;
     virtual int height() const = 0;
@@ -43,14 +43,14 @@ public:
     virtual void FillRect(RectF r, Color c) = 0;
     // Part of a picture (a sprite in its atlas page, a text surface) blended over what is there.
     // Back ends keep their own copy of each picture by its id and version.
-    virtual void DrawImage(const Image& img, IntRect src, const Quad& q) = 0;
+    virtual void DrawImage(const Bitmap& img, IntRect src, const Quad& q) = 0;
 
     void DrawSprite(const Sprite& s, const Quad& q) {
         if (s.texture) DrawImage(*s.texture, s.rect, q);
     }
 };
 
-class RenderBackend : public Canvas {
+class RenderBackend : public DrawSurface {
 public:
     // False when nothing is drawn this frame (headless): the render service then skips its work.
     virtual bool BeginFrame() = 0;
@@ -70,7 +70,7 @@ public:
     IntRect viewport() const override { return vp_; }
     void Clear(Color) override {}
     void FillRect(RectF, Color) override {}
-    void DrawImage(const Image&, IntRect, const Quad&) override {}
+    void DrawImage(const Bitmap&, IntRect, const Quad&) override {}
     bool BeginFrame() override { return false; }
     void EndFrame(int) override {}
     bool SaveScreenshot(const std::string&, std::string* error) override {
@@ -94,19 +94,19 @@ public:
     IntRect viewport() const override { return vp_; }
     void Clear(Color c) override;
     void FillRect(RectF r, Color c) override;
-    void DrawImage(const Image& img, IntRect src, const Quad& q) override;
+    void DrawImage(const Bitmap& img, IntRect src, const Quad& q) override;
     bool BeginFrame() override { return true; }
     void EndFrame(int) override {}
     bool SaveScreenshot(const std::string& path, std::string* error = nullptr) override {
         return frame_.SavePng(path, error);
     }
-    const Image& frame() const { return frame_; }
+    const Bitmap& frame() const { return frame_; }
 
 private:
-    void DrawAxisAligned(const Image& img, IntRect src, const Quad& q);
-    void DrawRotated(const Image& img, IntRect src, const Quad& q);
+    void DrawAxisAligned(const Bitmap& img, IntRect src, const Quad& q);
+    void DrawRotated(const Bitmap& img, IntRect src, const Quad& q);
 
-    Image frame_;
+    Bitmap frame_;
     IntRect vp_;
     std::vector<int> columns_;   // source column for each output column of a quad
     std::vector<Rgba8> rowBuf_;  // one source row laid out at the output's size

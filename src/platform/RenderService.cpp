@@ -11,8 +11,8 @@ namespace dm {
 namespace {
 
 // Plain rectangles in the world are this picture, tinted.
-const Image& WhitePixel() {
-    static const Image img(1, 1, {255, 255, 255, 255});
+const Bitmap& WhitePixel() {
+    static const Bitmap img(1, 1, {255, 255, 255, 255});
     return img;
 }
 
@@ -122,7 +122,7 @@ Vec2 RenderService::OutputToScreen(Vec2 p) const {
     return {p.x - static_cast<float>(r.x), static_cast<float>(r.h) - (p.y - static_cast<float>(r.y))};
 }
 
-int RenderService::AddOverlay(std::function<void(Canvas&)> draw, int order) {
+int RenderService::AddOverlay(std::function<void(DrawSurface&)> draw, int order) {
     Overlay o{nextOverlay_++, order, std::move(draw), false};
     if (drawingOverlays_)
         addedWhileDrawing_.push_back(std::move(o));

@@ -5,7 +5,7 @@
 //
 //   auto& r = world.Service<RenderService>();
 //   r.SetBackend(std::make_unique<SoftwareBackend>(1280, 720));   // headless until a back end is set
-//   int id = r.AddOverlay([](Canvas& c) { c.FillRect({10, 10, 100, 20}, {1, 0, 0, 1}); });
+//   int id = r.AddOverlay([](DrawSurface& c) { c.FillRect({10, 10, 100, 20}, {1, 0, 0, 1}); });
 //   world.StepFixed();
 //   r.backend().SaveScreenshot("shot.png");
 
@@ -59,7 +59,7 @@ public:
 
     // Called every frame after the world, in `order` and then in the order added. Drawn in screen space:
     // the canvas's viewport is the game screen, origin top-left.
-    int AddOverlay(std::function<void(Canvas&)> draw, int order = 0);
+    int AddOverlay(std::function<void(DrawSurface&)> draw, int order = 0);
     void RemoveOverlay(int id);
     void AddSource(WorldDrawSource* source);
     void RemoveSource(WorldDrawSource* source);
@@ -81,7 +81,7 @@ private:
     };
     struct Overlay {
         int id, order;
-        std::function<void(Canvas&)> draw;
+        std::function<void(DrawSurface&)> draw;
         bool removed = false;  // removed while the overlays were being drawn
     };
     void Register(SpriteRenderer& r);

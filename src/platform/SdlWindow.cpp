@@ -15,44 +15,44 @@ Uint8 Byte(float v) {
 }
 }  // namespace
 
-// ---- SdlCanvas -------------------------------------------------------------------------------
+// ---- SdlDrawSurface -------------------------------------------------------------------------------
 
-SdlCanvas::~SdlCanvas() {
+SdlDrawSurface::~SdlDrawSurface() {
     for (auto& [id, t] : textures_)
         SDL_DestroyTexture(t.tex);
 }
 
-int SdlCanvas::width() const {
+int SdlDrawSurface::width() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r_, &w, &h);
     return w;
 }
 
-int SdlCanvas::height() const {
+int SdlDrawSurface::height() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(r_, &w, &h);
     return h;
 }
 
-void SdlCanvas::SetViewport(IntRect r) {
+void SdlDrawSurface::SetViewport(IntRect r) {
     vp_ = r;
     SDL_Rect rect{r.x, r.y, r.w, r.h};
     SDL_RenderSetViewport(r_, &rect);
 }
 
-void SdlCanvas::Clear(Color c) {
+void SdlDrawSurface::Clear(Color c) {
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderClear(r_);
 }
 
-void SdlCanvas::FillRect(RectF r, Color c) {
+void SdlDrawSurface::FillRect(RectF r, Color c) {
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_FRect rect{r.x, r.y, r.w, r.h};
     SDL_RenderFillRectF(r_, &rect);
 }
 
-SDL_Texture* SdlCanvas::TextureFor(const Image& img) {
+SDL_Texture* SdlDrawSurface::TextureFor(const Bitmap& img) {
     Texture& t = textures_[img.id()];
     if (t.tex && t.version != img.version()) {
         SDL_UpdateTexture(t.tex, nullptr, img.data(), img.width() * 4);
@@ -74,7 +74,7 @@ SDL_Texture* SdlCanvas::TextureFor(const Image& img) {
     return t.tex;
 }
 
-void SdlCanvas::DrawImage(const Image& img, IntRect src, const Quad& q) {
+void SdlDrawSurface::DrawImage(const Bitmap& img, IntRect src, const Quad& q) {
     if (img.empty() || src.w <= 0 || src.h <= 0) return;
     SDL_Texture* tex = TextureFor(img);
     if (!tex) return;
@@ -92,7 +92,7 @@ void SdlCanvas::DrawImage(const Image& img, IntRect src, const Quad& q) {
     SDL_RenderCopyExF(r_, tex, &s, &d, static_cast<double>(q.angle), &c, static_cast<SDL_RendererFlip>(flip));
 }
 
-void SdlCanvas::EndFrame() {
+void SdlDrawSurface::EndFrame() {
     ++frame_;
     // Ten seconds unused at 60 frames per second.
     for (auto it = textures_.begin(); it != textures_.end();) {
@@ -105,9 +105,9 @@ void SdlCanvas::EndFrame() {
     }
 }
 
-bool SdlCanvas::ReadPixels(Image& out, std::string* error) {
+bool SdlDrawSurface::ReadPixels(Bitmap& out, std::string* error) {
     SDL_RenderSetViewport(r_, nullptr);
-    Image img(width(), height());
+    Bitmap img(width(), height());
     int rc = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, img.data(), img.width() * 4);
     SetViewport(vp_);
     if (rc != 0) {
@@ -139,7 +139,7 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Open(const WindowOptions& o,
     b->renderer_ = SDL_CreateRenderer(b->window_, -1, rflags);
     if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!b->renderer_) return fail("cannot draw in the window");
-    b->canvas_ = std::make_unique<SdlCanvas>(b->renderer_);
+    b->canvas_ = std::make_unique<SdlDrawSurface>(b->renderer_);
     b->shotDir_ = o.screenshotDir;
     if (b->shotDir_.empty()) {
         if (char* p = SDL_GetPrefPath("Dunmarrow", "Dunmarrow")) {
@@ -221,7 +221,7 @@ void SdlWindowBackend::EndFrame(int targetFrameRate) {
     if (!pendingShot_.empty()) {
         std::string path = std::move(pendingShot_), err;
         pendingShot_.clear();
-        Image shot;
+        Bitmap shot;
         if (canvas_->ReadPixels(shot, &err) && shot.SavePng(path, &err))
             Log::Info("screenshot saved: " + path);
         else

@@ -1,5 +1,5 @@
 #pragma once
-// Drawing through SDL_Renderer: the window back end, and SdlCanvas, which draws with any SDL_Renderer
+// Drawing through SDL_Renderer: the window back end, and SdlDrawSurface, which draws with any SDL_Renderer
 // (a window's, or SDL's software renderer on a surface, as the tests do).
 
 #include <SDL.h>
@@ -13,12 +13,12 @@
 
 namespace dm {
 
-class SdlCanvas final : public Canvas {
+class SdlDrawSurface final : public DrawSurface {
 public:
-    explicit SdlCanvas(SDL_Renderer* r) : r_(r) {}
-    ~SdlCanvas() override;
-    SdlCanvas(const SdlCanvas&) = delete;
-    SdlCanvas& operator=(const SdlCanvas&) = delete;
+    explicit SdlDrawSurface(SDL_Renderer* r) : r_(r) {}
+    ~SdlDrawSurface() override;
+    SdlDrawSurface(const SdlDrawSurface&) = delete;
+    SdlDrawSurface& operator=(const SdlDrawSurface&) = delete;
 
     int width() const override;
     int height() const override;
@@ -26,11 +26,11 @@ public:
     IntRect viewport() const override { return vp_; }
     void Clear(Color c) override;
     void FillRect(RectF r, Color c) override;
-    void DrawImage(const Image& img, IntRect src, const Quad& q) override;
+    void DrawImage(const Bitmap& img, IntRect src, const Quad& q) override;
     // Lets go of textures of pictures not drawn for a while (text that changed, pictures gone).
     void EndFrame();
     // The whole output as a picture.
-    bool ReadPixels(Image& out, std::string* error);
+    bool ReadPixels(Bitmap& out, std::string* error);
 
 private:
     struct Texture {
@@ -38,7 +38,7 @@ private:
         uint32_t version = 0;
         uint64_t lastUsed = 0;
     };
-    SDL_Texture* TextureFor(const Image& img);
+    SDL_Texture* TextureFor(const Bitmap& img);
 
     SDL_Renderer* r_;
     IntRect vp_{0, 0, 0, 0};
@@ -83,7 +83,7 @@ public:
     IntRect viewport() const override { return canvas_->viewport(); }
     void Clear(Color c) override { canvas_->Clear(c); }
     void FillRect(RectF r, Color c) override { canvas_->FillRect(r, c); }
-    void DrawImage(const Image& img, IntRect src, const Quad& q) override { canvas_->DrawImage(img, src, q); }
+    void DrawImage(const Bitmap& img, IntRect src, const Quad& q) override { canvas_->DrawImage(img, src, q); }
     bool BeginFrame() override { return true; }
     void EndFrame(int targetFrameRate) override;
     // Taken at the end of the next frame, before it is shown; the result goes to the log.
@@ -95,7 +95,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<SdlCanvas> canvas_;
+    std::unique_ptr<SdlDrawSurface> canvas_;
     std::function<void(const SDL_Event&)> listener_;
     std::string shotDir_;
     std::string pendingShot_;

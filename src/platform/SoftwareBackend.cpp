@@ -90,7 +90,7 @@ SoftwareBackend::SoftwareBackend(int w, int h) {
 void SoftwareBackend::Resize(int w, int h) {
     w = std::clamp(w, 1, 16384);
     h = std::clamp(h, 1, 16384);
-    frame_ = Image(w, h, {0, 0, 0, 255});
+    frame_ = Bitmap(w, h, {0, 0, 0, 255});
     vp_ = {0, 0, w, h};
 }
 
@@ -127,7 +127,7 @@ void SoftwareBackend::FillRect(RectF r, Color c) {
     }
 }
 
-void SoftwareBackend::DrawImage(const Image& img, IntRect src, const Quad& quad) {
+void SoftwareBackend::DrawImage(const Bitmap& img, IntRect src, const Quad& quad) {
     // Only the part of the source that exists is read.
     if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > img.width() ||
         src.y + src.h > img.height())
@@ -148,7 +148,7 @@ void SoftwareBackend::DrawImage(const Image& img, IntRect src, const Quad& quad)
         DrawRotated(img, src, q);
 }
 
-void SoftwareBackend::DrawAxisAligned(const Image& img, IntRect src, const Quad& q) {
+void SoftwareBackend::DrawAxisAligned(const Bitmap& img, IntRect src, const Quad& q) {
     const float ox = static_cast<float>(vp_.x), oy = static_cast<float>(vp_.y);
     const float left = q.dst.x + ox, top = q.dst.y + oy;
     int x0, x1, y0, y1;
@@ -202,7 +202,7 @@ void SoftwareBackend::DrawAxisAligned(const Image& img, IntRect src, const Quad&
     }
 }
 
-void SoftwareBackend::DrawRotated(const Image& img, IntRect src, const Quad& q) {
+void SoftwareBackend::DrawRotated(const Bitmap& img, IntRect src, const Quad& q) {
     const float ox = static_cast<float>(vp_.x), oy = static_cast<float>(vp_.y);
     const float cx = q.dst.x + ox + q.centre.x, cy = q.dst.y + oy + q.centre.y;
     const float rad = q.angle * kDegToRad, c = std::cos(rad), s = std::sin(rad);

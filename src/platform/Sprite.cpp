@@ -283,7 +283,7 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
             pivot = {static_cast<float>(p.width) / 2, 0};
         for (size_t f = 0; f < p.frames.size(); ++f) {
             Placed at = Place(p.width, p.height);
-            auto* page = const_cast<Image*>(at.page);
+            auto* page = const_cast<Bitmap*>(at.page);
             for (int y = 0; y < p.height; ++y)
                 std::copy_n(p.frames[f].begin() + static_cast<ptrdiff_t>(y) * p.width, p.width,
                             page->row(at.rect.y + y) + at.rect.x);
@@ -301,13 +301,13 @@ std::vector<std::string> SpriteLibrary::LoadText(const std::string& path, std::s
     return errors;
 }
 
-const Sprite* SpriteLibrary::AddImage(const std::string& name, const Image& pixels, Vec2 pivot,
+const Sprite* SpriteLibrary::AddImage(const std::string& name, const Bitmap& pixels, Vec2 pivot,
                                       float pixelsPerUnit) {
     if (!ValidName(name) || byName_.count(name) || pixels.empty() || pixels.width() > kPageSize - 2 ||
         pixels.height() > kPageSize - 2 || !(pixelsPerUnit > 0))
         return nullptr;
     Placed at = Place(pixels.width(), pixels.height());
-    auto* page = const_cast<Image*>(at.page);
+    auto* page = const_cast<Bitmap*>(at.page);
     for (int y = 0; y < pixels.height(); ++y)
         std::copy_n(pixels.row(y), pixels.width(), page->row(at.rect.y + y) + at.rect.x);
     page->MarkChanged();
@@ -330,7 +330,7 @@ SpriteLibrary::Placed SpriteLibrary::Place(int w, int h) {
         shelfH_ = 0;
     }
     if (pages_.empty() || shelfY_ + gh > kPageSize) {
-        pages_.push_back(std::make_unique<Image>(kPageSize, kPageSize));
+        pages_.push_back(std::make_unique<Bitmap>(kPageSize, kPageSize));
         shelfX_ = shelfY_ = shelfH_ = 0;
     }
     Placed p{pages_.back().get(), {shelfX_ + 1, shelfY_ + 1, w, h}};

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/Bitmap.h"
 #include "platform/Math.h"
 
 namespace dm {
@@ -39,7 +39,7 @@ struct IntRect {
 
 struct Sprite {
     std::string name;                // "hero", or "hero:1" for a later frame
-    const Image* texture = nullptr;  // the atlas page that holds the pixels
+    const Bitmap* texture = nullptr;  // the atlas page that holds the pixels
     IntRect rect;                    // where in the page, top-left origin
     Vec2 pivot;                      // pixels from the bottom-left corner
     float pixelsPerUnit = 32;
@@ -81,18 +81,18 @@ public:
     // Reads one file's text; `path` is only used to name it in errors. Empty result: all went in.
     std::vector<std::string> LoadText(const std::string& path, std::string_view text);
     // Adds a picture made in code (a sprite for a test or a bench). False if too big or the name is taken.
-    const Sprite* AddImage(const std::string& name, const Image& pixels, Vec2 pivot, float pixelsPerUnit);
+    const Sprite* AddImage(const std::string& name, const Bitmap& pixels, Vec2 pivot, float pixelsPerUnit);
 
     // Null when there is no such sprite.
     const Sprite* Find(std::string_view name) const;
     const Sprite* Find(std::string_view name, int frame) const;
     int FrameCount(std::string_view name) const;
     size_t size() const { return sprites_.size(); }
-    const std::vector<std::unique_ptr<Image>>& pages() const { return pages_; }
+    const std::vector<std::unique_ptr<Bitmap>>& pages() const { return pages_; }
 
 private:
     struct Placed {
-        const Image* page;
+        const Bitmap* page;
         IntRect rect;
     };
     Placed Place(int w, int h);  // room in a page, with a one-pixel gutter
@@ -101,7 +101,7 @@ private:
     std::deque<Sprite> sprites_;  // deque: pointers stay valid as sprites are added
     std::map<std::string, size_t, std::less<>> byName_;
     std::map<std::string, int, std::less<>> frameCounts_;
-    std::vector<std::unique_ptr<Image>> pages_;
+    std::vector<std::unique_ptr<Bitmap>> pages_;
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

@@ -413,7 +413,7 @@ void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPa
             d.flipY = f.sy < 0;
             painter->DrawImage(d);
         } else if (auto* text = dynamic_cast<Text*>(g)) {
-            TextKey key;
+            LabelKey key;
             key.text = text->text;
             key.pixelSize =
                 static_cast<int>(std::lround(static_cast<float>(text->fontSize) * f.scale * std::fabs(f.sy)));

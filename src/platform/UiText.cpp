@@ -26,7 +26,7 @@ bool Readable(const std::string& path) {
 }
 }  // namespace
 
-size_t UiFonts::KeyHash::operator()(const TextKey& k) const {
+size_t UiFonts::KeyHash::operator()(const LabelKey& k) const {
     size_t h = std::hash<std::string>{}(k.text);
     auto mix = [&](uint64_t v) {
         h ^= std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -137,7 +137,7 @@ TTF_Font* UiFonts::FontOfSize(int px) {
     return f;
 }
 
-const TextImage* UiFonts::Render(const TextKey& key) {
+const TextImage* UiFonts::Render(const LabelKey& key) {
     if (key.text.empty() || key.pixelSize <= 0 || (key.rgba & 0xff) == 0) return nullptr;
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;

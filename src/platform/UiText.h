@@ -13,13 +13,13 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace dm {
 
-struct TextKey {
+struct LabelKey {
     std::string text;
     int pixelSize = 0;
     uint32_t rgba = 0;  // 0xRRGGBBAA
     int wrapWidth = 0;  // pixels; 0 = no wrapping
     int align = 0;      // 0 left, 1 centre, 2 right (lines of wrapped text)
-    bool operator==(const TextKey&) const = default;
+    bool operator==(const LabelKey&) const = default;
 };
 
 struct TextImage {
@@ -46,7 +46,7 @@ public:
 
     // The rendered label, from the cache when it was rendered before; null when it cannot be drawn
     // (no font, empty text, a size the font library refuses).
-    const TextImage* Render(const TextKey& key);
+    const TextImage* Render(const LabelKey& key);
     // Forgets labels not drawn for a while; called once per drawn frame.
     void EndFrame();
     size_t cachedCount() const { return cache_.size(); }
@@ -57,7 +57,7 @@ public:
 
 private:
     struct KeyHash {
-        size_t operator()(const TextKey& k) const;
+        size_t operator()(const LabelKey& k) const;
     };
     struct Entry {
         TextImage image;
@@ -72,7 +72,7 @@ private:
     std::string path_;
     std::string error_;
     std::map<int, TTF_Font*> fonts_;
-    std::unordered_map<TextKey, Entry, KeyHash> cache_;
+    std::unordered_map<LabelKey, Entry, KeyHash> cache_;
     uint64_t frame_ = 0;
     uint64_t nextId_ = 1;
     uint64_t renders_ = 0;

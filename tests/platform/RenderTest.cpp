@@ -37,7 +37,7 @@ struct Scene {
     }
     // A solid square `units` wide with its pivot at the bottom-left corner.
     const Sprite* Solid(const std::string& name, Rgba8 c, float units = 2) {
-        return lib.AddImage(name, Image(9, 9, c), {0, 0}, 9 / units);
+        return lib.AddImage(name, Bitmap(9, 9, c), {0, 0}, 9 / units);
     }
     SpriteRenderer* Add(const Sprite* s, Vec3 pos, int order = 0) {
         SceneObject* o = world.CreateObject("sprite");
@@ -92,7 +92,7 @@ TEST(Render, ColourTintMultipliesAndAlphaBlends) {
     s.Add(white, {-4, 0})->color = {0, 0, 1, 0.5f};  // half-transparent blue over the grey background
     s.Add(white, {4, 0})->color = {1, 1, 1, 0};      // invisible
     // Half-transparent pixels of the picture itself, drawn one to one (the row-at-a-time path).
-    s.Add(s.lib.AddImage("glass", Image(9, 9, {0, 0, 255, 128}), {0, 0}, 9), {-8, -3});
+    s.Add(s.lib.AddImage("glass", Bitmap(9, 9, {0, 0, 255, 128}), {0, 0}, 9), {-8, -3});
     s.Frame();
     for (float x : {-7.9f, -7.5f, -7.1f})
         EXPECT_EQ(s.At(x, -2.5f), (Rgba8{64, 64, 192, 255})) << x;
@@ -106,7 +106,7 @@ TEST(Render, ColourTintMultipliesAndAlphaBlends) {
 
 TEST(Render, MirroringFlipsAboutThePivot) {
     // Left half red, right half green; pivot at the left edge, one unit per 4 pixels.
-    Image img(8, 4, kRed);
+    Bitmap img(8, 4, kRed);
     for (int y = 0; y < 4; ++y)
         for (int x = 4; x < 8; ++x)
             img.Set(x, y, kGreen);
@@ -140,7 +140,7 @@ TEST(Render, MirroringFlipsAboutThePivot) {
 }
 
 TEST(Render, FlipYAndHalfTurnAboutXMirrorVertically) {
-    Image img(4, 8, kRed);  // bottom half green
+    Bitmap img(4, 8, kRed);  // bottom half green
     for (int y = 4; y < 8; ++y)
         for (int x = 0; x < 4; ++x)
             img.Set(x, y, kGreen);
@@ -175,7 +175,7 @@ TEST(Render, LetterboxKeepsTheGameAspect) {
         EXPECT_EQ(s.render.screenRect(), c.screen) << c.w << "x" << c.h;
         EXPECT_EQ(s.cam->pixelWidth, c.screen.w);
         EXPECT_EQ(s.cam->pixelHeight, c.screen.h);
-        const Image& f = s.out->frame();
+        const Bitmap& f = s.out->frame();
         EXPECT_EQ(f.At(c.screen.x, c.screen.y), kRed);
         EXPECT_EQ(f.At(c.screen.x + c.screen.w - 1, c.screen.y + c.screen.h - 1), kRed);
         if (c.screen.y > 0) {
@@ -198,12 +198,12 @@ TEST(Render, LetterboxKeepsTheGameAspect) {
 
 TEST(Render, ScaledPixelArtStaysCrisp) {
     Scene s(320, 180);  // 18 pixels per unit
-    Image checker(2, 2, kWhite);
+    Bitmap checker(2, 2, kWhite);
     checker.Set(1, 0, kBlack);
     checker.Set(0, 1, kBlack);
     s.Add(s.lib.AddImage("checker", checker, {0, 0}, 0.5f), {0, 0});  // each texel 2 units: 36 pixels
     s.Frame();
-    const Image& f = s.out->frame();
+    const Bitmap& f = s.out->frame();
     // Every pixel of the quad is exactly one of the two colours, and the texel edge is sharp.
     int x0 = 160, y1 = 90;  // world (0, 0): left and bottom edges of the sprite
     for (int y = y1 - 72; y < y1; ++y)
@@ -219,20 +219,20 @@ TEST(Render, OverlaysDrawOnTopInScreenSpace) {
     s.Add(s.Solid("red", kRed, 100), {-50, -50}, 1000);
     std::vector<int> calls;
     int a = s.render.AddOverlay(
-        [&](Canvas& c) {
+        [&](DrawSurface& c) {
             calls.push_back(1);
             c.FillRect({0, 0, 10, 10}, {0, 0, 1, 1});
         },
         1);
     s.render.AddOverlay(
-        [&](Canvas& c) {
+        [&](DrawSurface& c) {
             calls.push_back(0);
             c.FillRect({5, 5, 10, 10}, {0, 1, 0, 1});
         },
         0);
     s.Frame();
     EXPECT_EQ(calls, (std::vector<int>{0, 1}));
-    const Image& f = s.out->frame();
+    const Bitmap& f = s.out->frame();
     EXPECT_EQ(f.At(0, 44), kBlue);  // top-left of the screen, not of the window
     EXPECT_EQ(f.At(12, 56), kGreen);
     EXPECT_EQ(f.At(7, 50), kBlue);  // the later order on top
@@ -332,7 +332,7 @@ TEST(Render, BoundsFollowPivotScaleAndMirror) {
     SceneObject* o = w.CreateObject("o");
     o->localPosition = {10, 0, 0};
     auto* r = o->AddComponent<SpriteRenderer>();
-    r->sprite = lib.AddImage("s", Image(16, 32), {8, 0}, 32);  // half a unit wide, one unit tall
+    r->sprite = lib.AddImage("s", Bitmap(16, 32), {8, 0}, 32);  // half a unit wide, one unit tall
     Bounds2 b = r->bounds();
     EXPECT_NEAR(b.min.x, 9.75f, 1e-5f);
     EXPECT_NEAR(b.max.x, 10.25f, 1e-5f);
@@ -377,8 +377,8 @@ TEST(Render, ScreenshotsArePngsOfTheFrame) {
     std::string path = (std::filesystem::path(testing::TempDir()) / "dunmarrow_render_scene.png").string();
     std::string err;
     ASSERT_TRUE(s.render.backend().SaveScreenshot(path, &err)) << err;
-    Image back;
-    ASSERT_TRUE(Image::LoadPng(path, back, &err)) << err;
+    Bitmap back;
+    ASSERT_TRUE(Bitmap::LoadPng(path, back, &err)) << err;
     ASSERT_EQ(back.width(), 640);
     ASSERT_EQ(back.height(), 360);
     for (int y = 0; y < 360; y += 7)
@@ -399,26 +399,26 @@ TEST(Render, WindowDrawingMatchesTheOffscreenPicture) {
     SDL_Renderer* sr = SDL_CreateSoftwareRenderer(surf);
     ASSERT_TRUE(sr) << SDL_GetError();
     {
-        auto canvas = std::make_unique<SdlCanvas>(sr);
+        auto canvas = std::make_unique<SdlDrawSurface>(sr);
         // Draw the same frame again through the SDL path by swapping the back end's target.
         struct Tee final : RenderBackend {
-            SdlCanvas& c;
-            explicit Tee(SdlCanvas& cc) : c(cc) {}
+            SdlDrawSurface& c;
+            explicit Tee(SdlDrawSurface& cc) : c(cc) {}
             int width() const override { return c.width(); }
             int height() const override { return c.height(); }
             void SetViewport(IntRect r) override { c.SetViewport(r); }
             IntRect viewport() const override { return c.viewport(); }
             void Clear(Color col) override { c.Clear(col); }
             void FillRect(RectF r, Color col) override { c.FillRect(r, col); }
-            void DrawImage(const Image& i, IntRect src, const Quad& q) override { c.DrawImage(i, src, q); }
+            void DrawImage(const Bitmap& i, IntRect src, const Quad& q) override { c.DrawImage(i, src, q); }
             bool BeginFrame() override { return true; }
             void EndFrame(int) override {}
             bool SaveScreenshot(const std::string&, std::string*) override { return false; }
         };
-        Image soft = s.out->frame();
+        Bitmap soft = s.out->frame();
         s.render.SetBackend(std::make_unique<Tee>(*canvas));
         s.Frame();
-        Image sdl;
+        Bitmap sdl;
         std::string err;
         ASSERT_TRUE(canvas->ReadPixels(sdl, &err)) << err;
         int differ = 0;

@@ -35,7 +35,7 @@ TEST(SdlWindow, KeysToggleFullscreenAndF12SavesAScreenshot) {
     SceneObject* c = world.CreateObject("cam");
     c->AddComponent<Camera>()->backgroundColor = {0, 1, 0, 1};
     SceneObject* o = world.CreateObject("sprite");
-    o->AddComponent<SpriteRenderer>()->sprite = lib.AddImage("red", Image(4, 4, {255, 0, 0, 255}), {2, 2}, 4);
+    o->AddComponent<SpriteRenderer>()->sprite = lib.AddImage("red", Bitmap(4, 4, {255, 0, 0, 255}), {2, 2}, 4);
 
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -47,8 +47,8 @@ TEST(SdlWindow, KeysToggleFullscreenAndF12SavesAScreenshot) {
         shots.push_back(f.path());
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].extension(), ".png");
-    Image shot;
-    ASSERT_TRUE(Image::LoadPng(shots[0].string(), shot, &err)) << err;
+    Bitmap shot;
+    ASSERT_TRUE(Bitmap::LoadPng(shots[0].string(), shot, &err)) << err;
     EXPECT_EQ(shot.width(), 320);
     EXPECT_EQ(shot.At(160, 10), (Rgba8{0, 0, 0, 255}));     // bar
     EXPECT_EQ(shot.At(10, 120), (Rgba8{0, 255, 0, 255}));   // background

@@ -134,7 +134,7 @@ TEST(SpriteLibrary, ADirectoryWithABadFileStillLoadsTheGoodOnes) {
 
 TEST(SpriteLibrary, PicturesMadeInCodeGoIntoPages) {
     SpriteLibrary lib;
-    Image img(300, 300, {1, 2, 3, 255});
+    Bitmap img(300, 300, {1, 2, 3, 255});
     // Several per page, and a new page when one is full.
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(lib.AddImage("big" + std::to_string(i), img, {0, 0}, 32));
@@ -142,7 +142,7 @@ TEST(SpriteLibrary, PicturesMadeInCodeGoIntoPages) {
     const Sprite* s = lib.Find("big11");
     EXPECT_EQ(s->texture->At(s->rect.x + 299, s->rect.y + 299), (Rgba8{1, 2, 3, 255}));
     EXPECT_EQ(lib.AddImage("big0", img, {0, 0}, 32), nullptr);
-    EXPECT_EQ(lib.AddImage("huge", Image(2000, 10), {0, 0}, 32), nullptr);
+    EXPECT_EQ(lib.AddImage("huge", Bitmap(2000, 10), {0, 0}, 32), nullptr);
 }
 
 }  // namespace

@@ -13,15 +13,15 @@ struct Rgba8 {
     constexpr bool operator==(const Rgba8&) const = default;
 };
 
-class Image {
+class Bitmap {
 public:
-    Image() : id_(NextId()) {}
-    Image(int width, int height, Rgba8 fill = {});
+    Bitmap() : id_(NextId()) {}
+    Bitmap(int width, int height, Rgba8 fill = {});
     // A copy is a different picture as far as the back ends' texture caches go.
-    Image(const Image& o) : w_(o.w_), h_(o.h_), pixels_(o.pixels_), id_(NextId()) {}
-    Image& operator=(const Image& o);
-    Image(Image&& o) noexcept;
-    Image& operator=(Image&& o) noexcept;
+    Bitmap(const Bitmap& o) : w_(o.w_), h_(o.h_), pixels_(o.pixels_), id_(NextId()) {}
+    Bitmap& operator=(const Bitmap& o);
+    Bitmap(Bitmap&& o) noexcept;
+    Bitmap& operator=(Bitmap&& o) noexcept;
 
     int width() const { return w_; }
     int height() const { return h_; }
@@ -40,7 +40,7 @@ public:
 
     // PNG through SDL2_image. False with a message on failure.
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
-    static bool LoadPng(const std::string& path, Image& out, std::string* error = nullptr);
+    static bool LoadPng(const std::string& path, Bitmap& out, std::string* error = nullptr);
 
 private:
     size_t Index(int x, int y) const {

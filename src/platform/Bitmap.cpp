@@ -1,17 +1,17 @@
-#include "platform/Image.h"
+#include "platform/Bitmap.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 namespace dm {
 
-Image::Image(int width, int height, Rgba8 fill)
+Bitmap::Bitmap(int width, int height, Rgba8 fill)
     : w_(width > 0 ? width : 0),
       h_(height > 0 ? height : 0),
       pixels_(static_cast<size_t>(w_) * static_cast<size_t>(h_), fill),
       id_(NextId()) {}
 
-Image& Image::operator=(const Image& o) {
+Bitmap& Bitmap::operator=(const Bitmap& o) {
     if (this != &o) {
         w_ = o.w_;
         h_ = o.h_;
@@ -22,7 +22,7 @@ Image& Image::operator=(const Image& o) {
     return *this;
 }
 
-Image::Image(Image&& o) noexcept
+Bitmap::Bitmap(Bitmap&& o) noexcept
     : w_(o.w_), h_(o.h_), pixels_(std::move(o.pixels_)), id_(o.id_), version_(o.version_) {
     // The husk left behind must not alias the picture in a texture cache.
     o.w_ = o.h_ = 0;
@@ -30,7 +30,7 @@ Image::Image(Image&& o) noexcept
     o.id_ = NextId();
 }
 
-Image& Image::operator=(Image&& o) noexcept {
+Bitmap& Bitmap::operator=(Bitmap&& o) noexcept {
     if (this != &o) {
         w_ = o.w_;
         h_ = o.h_;
@@ -44,7 +44,7 @@ Image& Image::operator=(Image&& o) noexcept {
     return *this;
 }
 
-bool Image::SavePng(const std::string& path, std::string* error) const {
+bool Bitmap::SavePng(const std::string& path, std::string* error) const {
     if (empty()) {
         if (error) *error = "cannot save an empty picture";
         return false;
@@ -64,7 +64,7 @@ bool Image::SavePng(const std::string& path, std::string* error) const {
     return true;
 }
 
-bool Image::LoadPng(const std::string& path, Image& out, std::string* error) {
+bool Bitmap::LoadPng(const std::string& path, Bitmap& out, std::string* error) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         if (error) *error = path + ": " + IMG_GetError();
@@ -76,7 +76,7 @@ bool Image::LoadPng(const std::string& path, Image& out, std::string* error) {
         if (error) *error = path + ": " + SDL_GetError();
         return false;
     }
-    Image img(rgba->w, rgba->h);
+    Bitmap img(rgba->w, rgba->h);
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
         const auto* src =
