@@ -623,6 +623,16 @@ void ContentLoader::Install(World& world) {
     world.time().targetFrameRate = settings_.targetFrameRate;
 }
 
+bool ContentLoader::LoadLibraries() {
+    bool clean = true;
+    for (const LibraryInfo& lib : ContentRegistry::Instance().libraries()) {
+        std::vector<std::string> errs = lib.load(dir_, displayRoot_);
+        clean = clean && errs.empty();
+        Report(std::move(errs));
+    }
+    return clean;
+}
+
 // ---- settings ---------------------------------------------------------------------------------
 
 bool ContentLoader::LoadSettings() {
@@ -928,6 +938,7 @@ std::vector<std::string> CheckContent(const std::filesystem::path& directory) {
     ContentLoader loader(directory);
     loader.SetLogErrors(false);
     loader.LoadSettings();
+    loader.LoadLibraries();
 
     auto listJson = [&](const fs::path& folder, const std::string& label, std::vector<std::string>& names) {
         std::vector<fs::path> entries;
@@ -937,7 +948,8 @@ std::vector<std::string> CheckContent(const std::filesystem::path& directory) {
         std::sort(entries.begin(), entries.end());
         for (auto& e : entries) {
             std::string file = e.filename().string();
-            if (file.empty() || file[0] == '.') continue;
+            // Notes for the people who write content may sit beside it.
+            if (file.empty() || file[0] == '.' || e.extension() == ".md") continue;
             if (e.extension() != ".json" || !fs::is_regular_file(e, ec))
                 out.push_back(label + "/" + file + ": not a content file (expected NAME.json)");
             else
@@ -953,7 +965,8 @@ std::vector<std::string> CheckContent(const std::filesystem::path& directory) {
     root = root.substr(0, root.size() - std::string("/x.json").size());
     for (auto& e : top) {
         std::string f = e.filename().string();
-        if (f.empty() || f[0] == '.' || f == "settings.json") continue;
+        if (f.empty() || f[0] == '.' || f == "settings.json" || e.extension() == ".md") continue;
+        if (ContentRegistry::Instance().IsLibraryFolder(f) && fs::is_directory(e, ec)) continue;
         std::vector<std::string> names;
         if (f == "scenes" && fs::is_directory(e, ec)) {
             listJson(e, root + "/scenes", names);

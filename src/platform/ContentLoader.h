@@ -51,6 +51,9 @@ public:
 
     // Reads settings.json and, if it has no mistakes, applies it (layer names go to Layers).
     bool LoadSettings();
+    // Loads the registered library folders (sprites, clips and animators); true when all loaded
+    // cleanly. Call it after the settings and before any scene or template.
+    bool LoadLibraries();
     bool LoadSettingsText(std::string_view text);
     const ContentSettings& settings() const { return settings_; }
 

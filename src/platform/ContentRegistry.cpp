@@ -443,6 +443,22 @@ const AssetKindInfo* ContentRegistry::FindAssetFolder(std::string_view folder) c
     return nullptr;
 }
 
+void ContentRegistry::AddLibrary(LibraryInfo info) {
+    for (auto& l : libraries_)
+        if (l.folders == info.folders) {
+            l = std::move(info);
+            return;
+        }
+    libraries_.push_back(std::move(info));
+}
+
+bool ContentRegistry::IsLibraryFolder(std::string_view folder) const {
+    for (auto& l : libraries_)
+        for (auto& f : l.folders)
+            if (f == folder) return true;
+    return false;
+}
+
 bool ContentRegistry::HasOperation(std::string_view op, OpArgType arg) const {
     for (auto& k : kinds_)
         if (auto info = k->FindOp(op); info && info->arg == arg) return true;

@@ -33,6 +33,7 @@
 // after which a std::shared_ptr<const Sprite> field is written as the sprite's name ("hero_idle"
 // for content/sprites/hero_idle.json), and ContentLoader::Asset<Sprite>("hero_idle") finds it.
 
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -353,6 +354,14 @@ public:
     std::function<std::shared_ptr<const void>(const Json&, ReadContext&)> load;
 };
 
+// A folder of assets that load together, before any scene (sprites pack into shared atlas pages;
+// clips and animators refer to one another). Values in files name them, and codecs look them up.
+struct LibraryInfo {
+    std::vector<std::string> folders;  // under the content directory: {"clips", "animators"}
+    // Loads the folders of the content directory dir; display is how errors name dir ("content").
+    std::function<std::vector<std::string>(const std::filesystem::path& dir, const std::string& display)> load;
+};
+
 class ContentRegistry {
 public:
     static ContentRegistry& Instance();
@@ -363,6 +372,10 @@ public:
     const std::vector<std::shared_ptr<KindInfo>>& kinds() const { return kinds_; }
 
     AssetKindInfo& AddAssetKind(AssetKindInfo info);
+    // Registering the same folders again replaces the earlier entry.
+    void AddLibrary(LibraryInfo info);
+    const std::vector<LibraryInfo>& libraries() const { return libraries_; }
+    bool IsLibraryFolder(std::string_view folder) const;
     const AssetKindInfo* FindAssetKind(std::type_index type) const;
     const AssetKindInfo* FindAssetFolder(std::string_view folder) const;
     const std::vector<std::shared_ptr<AssetKindInfo>>& assetKinds() const { return assetKinds_; }
@@ -377,6 +390,7 @@ public:
 private:
     std::vector<std::shared_ptr<KindInfo>> kinds_;
     std::vector<std::shared_ptr<AssetKindInfo>> assetKinds_;
+    std::vector<LibraryInfo> libraries_;
     std::vector<std::string> problems_;
 };
 

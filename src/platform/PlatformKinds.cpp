@@ -1,11 +1,16 @@
 #include "platform/PlatformKinds.h"
 
+#include "platform/Animation.h"
+#include "platform/AnimationClip.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/AudioSynth.h"
+#include "platform/Camera.h"
 #include "platform/Collider2D.h"
+#include "platform/ContentLibraries.h"
 #include "platform/ContentRegistry.h"
 #include "platform/Particles.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Ui.h"
 
 namespace dm {
@@ -108,6 +113,7 @@ void RegisterUi() {
         .Field("anchoredPosition", &RectTransform::anchoredPosition)
         .Field("sizeDelta", &RectTransform::sizeDelta);
     Kind<Image>()
+        .Field("sprite", &Image::sprite)
         .Field("color", &Graphic::color)
         .Field("raycastTarget", &Graphic::raycastTarget)
         .Field("fillAmount", &Image::fillAmount);
@@ -133,9 +139,74 @@ void RegisterUi() {
     Kind<VirtualFingerTarget>().Field("role", &VirtualFingerTarget::role);
 }
 
+void RegisterRendering() {
+    Kind<SpriteRenderer>()
+        .Field("sprite", &SpriteRenderer::sprite)
+        .Field("color", &SpriteRenderer::color)
+        .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY);
+    Kind<Camera>().Field("orthographicSize", &Camera::orthographicSize).Field("backgroundColor", &Camera::backgroundColor);
+    // Clips key a renderer's sprite by name.
+    AnimatedProperties::Register(
+        "SpriteRenderer", "sprite",
+        {.setText = [](Component& c, std::string_view name) {
+             static_cast<SpriteRenderer&>(c).sprite = LoadedSprites().Find(name);
+         },
+         .getText = [](const Component& c) {
+             const Sprite* s = static_cast<const SpriteRenderer&>(c).sprite;
+             return s ? s->name : std::string();
+         }});
+    AnimatedProperties::Register("SpriteRenderer", "color.a",
+                                 {.setNumber = [](Component& c, float a) { static_cast<SpriteRenderer&>(c).color.a = a; },
+                                  .getNumber = [](const Component& c) {
+                                      return static_cast<const SpriteRenderer&>(c).color.a;
+                                  }});
+}
+
+void RegisterAnimation() {
+    using ControllerPtr = std::shared_ptr<const AnimatorController>;
+    Kind<Animator>()
+        .Property<ControllerPtr>("controller", [](Animator& a, ControllerPtr c) { a.SetController(std::move(c)); })
+        .Field("speed", &Animator::speed);
+    using ClipPtr = std::shared_ptr<const AnimationClip>;
+    Kind<Animation>()
+        .Property<std::vector<ClipPtr>>("clips",
+                                        [](Animation& a, std::vector<ClipPtr> clips) {
+                                            for (auto& c : clips) a.AddClip(std::move(c));
+                                        })
+        .Property<ClipPtr>("clip",
+                           [](Animation& a, ClipPtr c) {
+                               a.AddClip(c);
+                               a.clip = std::move(c);
+                           })
+        .Field("playAutomatically", &Animation::playAutomatically);
+    // Animation events call the operations that content files may bind.
+    AnimationEvents::SetInvoker([](SceneObject& target, std::string_view op, const EventArgument& e) {
+        OpArg arg;
+        arg.type = e.type == EventArgument::Type::Int     ? OpArgType::Int
+                   : e.type == EventArgument::Type::Float ? OpArgType::Float
+                   : e.type == EventArgument::Type::Text  ? OpArgType::Text
+                                                          : OpArgType::None;
+        arg.intValue = e.intValue;
+        arg.floatValue = e.floatValue;
+        arg.text = e.text;
+        return SendOperation(target, op, arg);
+    });
+    AnimationEvents::SetOperationCheck([](std::string_view op) {
+        auto& reg = ContentRegistry::Instance();
+        for (OpArgType t : {OpArgType::None, OpArgType::Int, OpArgType::Float, OpArgType::Text})
+            if (reg.HasOperation(op, t)) return true;
+        return false;
+    });
+}
+
 }  // namespace
 
 void RegisterPlatformKinds() {
+    RegisterContentLibraries();
+    RegisterRendering();
+    RegisterAnimation();
     RegisterUi();
     RegisterPhysics();
     RegisterAudio();

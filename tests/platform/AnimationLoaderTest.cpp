@@ -103,7 +103,7 @@ TEST_F(AnimationLoaderTest, ClipMistakes) {
         {R"({"length": 1, "curves": [{"property": "position.w", "keys": [[0, 0]]}]})",
          "/curves/0/property: expected position.x/y/z, rotation.x/y/z, scale.x/y/z, active or a registered "
          "Kind.property, got \"position.w\""},
-        {R"({"length": 1, "curves": [{"property": "SpriteRenderer.sprite", "keys": [[0, "a"]]}]})",
+        {R"({"length": 1, "curves": [{"property": "Unregistered.sprite", "keys": [[0, "a"]]}]})",
          "/curves/0/property: expected position.x/y/z"},
         {R"({"length": 1, "curves": [{"property": "position.x", "keys": [[0, "a"]]}]})",
          "/curves/0/keys/0/1: expected a number, got \"a\""},
