@@ -1,49 +1,20 @@
 #include "app/App.h"
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "app/Game.h"
 #include "app/Options.h"
-#include "platform/Audio.h"
 #include "platform/Log.h"
-#include "platform/SqlitePrefStore.h"
-#include "platform/World.h"
 
 namespace dm {
-
-namespace {
-
-bool DisplayAvailable() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return std::string(driver) != "dummy" && std::string(driver) != "offscreen";
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
-}  // namespace
 
 int RunApp(int argc, char** argv) {
     ParseResult parsed = ParseOptions(argc, argv);
     if (parsed.exitCode) return *parsed.exitCode;
-    Options& o = parsed.options;
-    StderrLogSink stderrSink(o.verbose ? LogLevel::Info : LogLevel::Warning);
-    Log::AddSink(&stderrSink);
-
-    bool headless = o.headless || !DisplayAvailable();
-    int frames = o.frames.value_or(headless ? 600 : 0);
-
-    auto save = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
-    World world;
-    world.SetPrefs(save.get());
-    if (o.seed) world.random().Seed(*o.seed);
-    const std::string content = o.contentDir.empty() ? std::string(DUNMARROW_SOURCE_CONTENT) : o.contentDir;
-    StartAudio(world, content + "/audio", headless);
-    world.RegisterScene("Home", [](World&) { return true; });
-    int status = world.LoadSceneNow(o.scene) ? 0 : 1;
-    for (int i = 0; status == 0 && i < frames; ++i) world.StepFixed();
-    std::printf("dunmarrow: scene %s, %llu frames, %.2f s of game time, %s\n", world.activeScene().c_str(),
-                static_cast<unsigned long long>(world.time().frameCount), world.time().time,
-                headless ? "headless" : "window");
-    Log::RemoveSink(&stderrSink);
+    const Options& o = parsed.options;
+    // Warnings and errors of the log reach the player on stderr; everything with --verbose.
+    StderrLogSink toStderr(o.verbose ? LogLevel::Info : LogLevel::Warning);
+    Log::AddSink(&toStderr);
+    int status = o.checkContent ? CheckContentFolder(*o.checkContent) : RunGame(o);
+    Log::RemoveSink(&toStderr);
     return status;
 }
 

@@ -4,21 +4,55 @@
 
 namespace dm {
 
+namespace {
+
+// "1280x720" into its two numbers.
+struct SizeValidator : CLI::Validator {
+    SizeValidator() {
+        name_ = "WxH";
+        func_ = [](const std::string& s) -> std::string {
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 160 ||
+                h < 90 || w > 16384 || h > 16384)
+                return "expected a size such as 1280x720 (at least 160x90), got " + s;
+            return {};
+        };
+    }
+};
+
+}  // namespace
+
 ParseResult ParseOptions(int argc, const char* const* argv) {
     ParseResult r;
     Options& o = r.options;
     CLI::App app{"Dunmarrow: fight zombies and skeletons through eighteen missions.", "dunmarrow"};
     app.set_version_flag("--version", std::string("dunmarrow ") + DUNMARROW_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window or sound (the default without a display)");
+    auto* full = app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (Alt+Enter or F11 toggles)");
+    app.add_flag("--windowed{false}", o.fullscreen, "Start in a window (the default)")->excludes(full);
+    std::string size;
+    app.add_option("--size", size, "Window size, or the picture size of a headless screenshot")
+        ->check(SizeValidator());
     app.add_option("--frames", o.frames, "Stop after this many frames and print a summary")
         ->check(CLI::Range(0, 100000000));
     app.add_option("--seed", o.seed, "Seed the random generator");
     app.add_option("--save", o.savePath, "Keep the saved game in this file instead of the user's data folder");
     app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")->check(CLI::ExistingDirectory);
     app.add_option("--scene", o.scene, "Start in this scene");
+    app.add_option("--screenshot", o.screenshot, "Save a PNG picture of a frame (see --screenshot-frame)");
+    app.add_option("--screenshot-frame", o.screenshotFrame, "The frame for --screenshot (default: the last)")
+        ->check(CLI::Range(1, 100000000));
+    std::string checkDir;
+    auto* check = app.add_option("--check-content", checkDir,
+                                 "Check every content file of a folder (the game's own by default), print each "
+                                 "mistake and exit")
+                      ->expected(0, 1);
     app.add_flag("-v,--verbose", o.verbose, "Print the development log");
     try {
         app.parse(argc, argv);
+        if (!size.empty()) std::sscanf(size.c_str(), "%d%*c%d", &o.width, &o.height);
+        if (check->count() > 0) o.checkContent = checkDir;
     } catch (const CLI::ParseError& e) {
         r.exitCode = app.exit(e);
         if (*r.exitCode != 0) r.exitCode = 2;

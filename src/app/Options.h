@@ -3,17 +3,21 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace dm {
 
 struct Options {
     bool headless = false;
-    std::optional<int> frames;  // stop after this many frames
+    bool fullscreen = false;
+    int width = 1280, height = 720;  // the window, or the off-screen picture of a headless run
+    std::optional<int> frames;       // stop after this many frames
     std::optional<unsigned> seed;
-    std::string savePath;       // empty: the user's data folder
-    std::string contentDir;     // empty: the content folder beside the executable or the source tree
+    std::string savePath;    // empty: the user's data folder
+    std::string contentDir;  // empty: the content folder of the source tree
     std::string scene = "Home";
+    std::string screenshot;  // a PNG of the frame given by screenshotFrame (the last one by default)
+    std::optional<int> screenshotFrame;
+    std::optional<std::string> checkContent;  // check this folder and exit
     bool verbose = false;
 };
 

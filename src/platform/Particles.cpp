@@ -145,6 +145,28 @@ int ParticleSystem::GetCollisionEvents(const SceneObject& other, std::span<Parti
     return static_cast<int>(n);
 }
 
+void ParticleWorld::CollectDraws(std::vector<WorldDraw>& out) {
+    for (ParticleSystem* ps : systems_) {
+        auto* r = ps->object().GetComponent<ParticleSystemRenderer>();
+        if (!r || !r->isActiveAndEnabled()) continue;
+        for (const Particle& p : ps->particles()) {
+            float t = p.lifetime > 0 ? p.age / p.lifetime : 1;
+            float size = p.size * (1 + (ps->endSizeFactor - 1) * t);
+            WorldDraw d;
+            d.sortingOrder = r->sortingOrder;
+            d.sprite = r->sprite;
+            d.position = p.position;
+            d.color = p.color;
+            d.size = {size, size};
+            if (r->sprite) {
+                float k = size / std::max(r->sprite->size().x, 1e-3f);
+                d.scale = {k, k};
+            }
+            out.push_back(d);
+        }
+    }
+}
+
 void ParticleWorld::RunPhase(FramePhase phase) {
     if (phase != FramePhase::Animate) return;
     float dt = world_.time().deltaTime;

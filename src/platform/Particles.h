@@ -8,11 +8,10 @@
 #include "platform/Layers.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/RenderService.h"
 #include "platform/World.h"
 
 namespace dm {
-
-class Sprite;
 
 struct ParticleBurst {
     float time = 0;  // seconds after Play
@@ -101,11 +100,19 @@ public:
     const Sprite* sprite = nullptr;  // none: square dots
 };
 
-// Steps every playing particle system after the per-frame ticks.
-class ParticleWorld final : public WorldService, public FrameHook {
+// Steps every playing particle system after the per-frame ticks, and hands their particles to the
+// renderer, sorted with the sprites by the renderer's order.
+class ParticleWorld final : public WorldService, public FrameHook, public WorldDrawSource {
 public:
-    explicit ParticleWorld(World& w) : world_(w) { w.AddHook(this); }
-    ~ParticleWorld() override { world_.RemoveHook(this); }
+    explicit ParticleWorld(World& w) : world_(w) {
+        w.AddHook(this);
+        w.Service<RenderService>().AddSource(this);
+    }
+    ~ParticleWorld() override {
+        world_.RemoveHook(this);
+        if (auto* r = world_.FindService<RenderService>()) r->RemoveSource(this);
+    }
+    void CollectDraws(std::vector<WorldDraw>& out) override;
     ParticleWorld(const ParticleWorld&) = delete;
     ParticleWorld& operator=(const ParticleWorld&) = delete;
     void RunPhase(FramePhase phase) override;

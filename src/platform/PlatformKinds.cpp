@@ -75,7 +75,9 @@ void RegisterParticles() {
                                      })
         .Op("Play", &ParticleSystem::Play)
         .Op("Stop", &ParticleSystem::Stop);
-    Kind<ParticleSystemRenderer>().Field("sortingOrder", &ParticleSystemRenderer::sortingOrder);
+    Kind<ParticleSystemRenderer>()
+        .Field("sortingOrder", &ParticleSystemRenderer::sortingOrder)
+        .Field("sprite", &ParticleSystemRenderer::sprite);
 }
 
 void RegisterUi() {
@@ -147,21 +149,20 @@ void RegisterRendering() {
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("flipY", &SpriteRenderer::flipY);
     Kind<Camera>().Field("orthographicSize", &Camera::orthographicSize).Field("backgroundColor", &Camera::backgroundColor);
-    // Clips key a renderer's sprite by name.
-    AnimatedProperties::Register(
-        "SpriteRenderer", "sprite",
-        {.setText = [](Component& c, std::string_view name) {
-             static_cast<SpriteRenderer&>(c).sprite = LoadedSprites().Find(name);
-         },
-         .getText = [](const Component& c) {
-             const Sprite* s = static_cast<const SpriteRenderer&>(c).sprite;
-             return s ? s->name : std::string();
-         }});
-    AnimatedProperties::Register("SpriteRenderer", "color.a",
-                                 {.setNumber = [](Component& c, float a) { static_cast<SpriteRenderer&>(c).color.a = a; },
-                                  .getNumber = [](const Component& c) {
-                                      return static_cast<const SpriteRenderer&>(c).color.a;
-                                  }});
+    // Clips key a renderer's sprite by name, and may fade it.
+    AnimatedProperty sprite;
+    sprite.setText = [](Component& c, std::string_view name) {
+        static_cast<SpriteRenderer&>(c).sprite = LoadedSprites().Find(name);
+    };
+    sprite.getText = [](const Component& c) {
+        const Sprite* s = static_cast<const SpriteRenderer&>(c).sprite;
+        return s ? s->name : std::string();
+    };
+    AnimatedProperties::Register("SpriteRenderer", "sprite", sprite);
+    AnimatedProperty alpha;
+    alpha.setNumber = [](Component& c, float a) { static_cast<SpriteRenderer&>(c).color.a = a; };
+    alpha.getNumber = [](const Component& c) { return static_cast<const SpriteRenderer&>(c).color.a; };
+    AnimatedProperties::Register("SpriteRenderer", "alpha", alpha);
 }
 
 void RegisterAnimation() {

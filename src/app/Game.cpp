@@ -1,0 +1,164 @@
+#include "app/Game.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/GameKinds.h"
+#include "platform/Audio.h"
+#include "platform/ContentLoader.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/RenderService.h"
+#include "platform/SdlWindow.h"
+#include "platform/SqlitePrefStore.h"
+#include "platform/UiOverlay.h"
+#include "platform/World.h"
+
+namespace dm {
+
+namespace {
+
+bool DisplayAvailable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return std::string(driver) != "dummy" && std::string(driver) != "offscreen";
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+// Keeps the input's idea of the window in step with the letterboxed picture.
+void UpdateWindowGeometry(SdlWindowBackend& window, RenderService& render, Input& input, WindowGeometry& last) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window.window(), &ww, &wh);
+    if (ww <= 0 || wh <= 0) return;
+    IntRect screen = render.screenRect();
+    float sx = static_cast<float>(ww) / static_cast<float>(window.width() > 0 ? window.width() : 1);
+    float sy = static_cast<float>(wh) / static_cast<float>(window.height() > 0 ? window.height() : 1);
+    WindowGeometry g;
+    g.windowWidth = ww;
+    g.windowHeight = wh;
+    g.viewport = {static_cast<float>(screen.x) * sx, static_cast<float>(screen.y) * sy,
+                  static_cast<float>(screen.w) * sx, static_cast<float>(screen.h) * sy};
+    g.screenWidth = screen.w;
+    g.screenHeight = screen.h;
+    if (g.windowWidth == last.windowWidth && g.windowHeight == last.windowHeight && g.viewport == last.viewport &&
+        g.screenWidth == last.screenWidth && g.screenHeight == last.screenHeight)
+        return;
+    last = g;
+    input.SetWindowGeometry(g);
+}
+
+}  // namespace
+
+std::string DefaultContentDir() {
+    // Beside the executable first (an installed game), then the source tree it was built from.
+    std::error_code ec;
+    if (char* base = SDL_GetBasePath()) {
+        std::filesystem::path p = std::filesystem::path(base) / "content";
+        SDL_free(base);
+        if (std::filesystem::is_regular_file(p / "settings.json", ec)) return p.string();
+    }
+    return DUNMARROW_SOURCE_CONTENT;
+}
+
+int CheckContentFolder(const std::string& dir) {
+    RegisterGameKinds();
+    std::vector<std::string> errors = CheckContent(dir.empty() ? DefaultContentDir() : dir);
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    if (!errors.empty()) {
+        std::fprintf(stderr, "dunmarrow: %zu content mistake%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+        return 1;
+    }
+    std::printf("dunmarrow: content is sound\n");
+    return 0;
+}
+
+int RunGame(const Options& o) {
+    RegisterGameKinds();
+    const bool headless = o.headless || !DisplayAvailable();
+    const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+
+    auto save = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
+    ContentLoader content(contentDir);
+    World world;
+    world.SetPrefs(save.get());
+    if (o.seed) world.random().Seed(*o.seed);
+    bool contentOk = content.LoadSettings();
+    contentOk = content.LoadLibraries() && contentOk;
+    if (!contentOk) {
+        for (const std::string& e : content.errors()) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
+        return 1;
+    }
+    content.Install(world);
+
+    RenderService& render = world.Service<RenderService>();
+    Input& input = world.Service<Input>();
+    SdlWindowBackend* window = nullptr;
+    if (!headless) {
+        Input::ApplySdlHints();
+        std::string error;
+        WindowOptions wo;
+        wo.width = o.width;
+        wo.height = o.height;
+        wo.fullscreen = o.fullscreen;
+        if (auto w = SdlWindowBackend::Open(wo, &error)) {
+            window = w.get();
+            window->SetEventListener([&input](const SDL_Event& e) { input.HandleEvent(e); });
+            render.SetBackend(std::move(w));
+            world.Service<AudioService>().OpenDevice();
+        } else {
+            Log::Warning("no window (" + error + "); running headless");
+        }
+    }
+    if (!window && !o.screenshot.empty()) render.SetBackend(std::make_unique<SoftwareBackend>(o.width, o.height));
+    UiOverlay::Install(world);
+    world.Service<FocusPause>().SetMuteCallback(
+        [&world](bool muted) { world.Service<AudioService>().SetMasterMute(muted); });
+
+    if (!world.LoadSceneNow(o.scene)) {
+        for (const std::string& e : content.errors()) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n", o.scene.c_str());
+        return 1;
+    }
+
+    const int frames = o.frames.value_or(window ? 0 : 600);
+    const int shotFrame = o.screenshotFrame.value_or(frames);
+    bool shotTaken = false;
+    auto takeShot = [&] {
+        std::string error;
+        if (render.backend().SaveScreenshot(o.screenshot, &error))
+            Log::Info("screenshot saved to " + o.screenshot);
+        else
+            Log::Error("screenshot " + o.screenshot + " not saved: " + error);
+        shotTaken = true;
+    };
+    WindowGeometry geometry{0, 0, {}, 0, 0};
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int frame = 1; frames == 0 || frame <= frames; ++frame) {
+        if (window) {
+            window->PumpEvents();
+            if (window->quitRequested()) break;
+            UpdateWindowGeometry(*window, render, input, geometry);
+            auto now = Clock::now();
+            // A long stall (a dragged window) must not become one giant step.
+            float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+            last = now;
+            world.Step(dt);
+        } else {
+            world.StepFixed();
+        }
+        if (!o.screenshot.empty() && frame == shotFrame) takeShot();
+    }
+    if (!o.screenshot.empty() && !shotTaken) takeShot();
+    std::printf("dunmarrow: scene %s, %llu frames, %.2f s of game time, %s\n", world.activeScene().c_str(),
+                static_cast<unsigned long long>(world.time().frameCount), world.time().time,
+                window ? "window" : "headless");
+    return 0;
+}
+
+}  // namespace dm
