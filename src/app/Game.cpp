@@ -76,6 +76,17 @@ int CheckContentFolder(const std::string& dir) {
     return 0;
 }
 
+bool PrepareWorld(World& world, ContentLoader& content) {
+    bool ok = content.LoadSettings();
+    ok = content.LoadLibraries() && ok;
+    if (!ok) return false;
+    content.Install(world);
+    UiOverlay::Install(world);
+    world.Service<FocusPause>().SetMuteCallback(
+        [&world](bool muted) { world.Service<AudioService>().SetMasterMute(muted); });
+    return true;
+}
+
 int RunGame(const Options& o) {
     RegisterGameKinds();
     const bool headless = o.headless || !DisplayAvailable();
@@ -86,15 +97,11 @@ int RunGame(const Options& o) {
     World world;
     world.SetPrefs(save.get());
     if (o.seed) world.random().Seed(*o.seed);
-    bool contentOk = content.LoadSettings();
-    contentOk = content.LoadLibraries() && contentOk;
-    if (!contentOk) {
+    if (!PrepareWorld(world, content)) {
         for (const std::string& e : content.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
         return 1;
     }
-    content.Install(world);
-
     RenderService& render = world.Service<RenderService>();
     Input& input = world.Service<Input>();
     SdlWindowBackend* window = nullptr;
@@ -115,10 +122,6 @@ int RunGame(const Options& o) {
         }
     }
     if (!window && !o.screenshot.empty()) render.SetBackend(std::make_unique<SoftwareBackend>(o.width, o.height));
-    UiOverlay::Install(world);
-    world.Service<FocusPause>().SetMuteCallback(
-        [&world](bool muted) { world.Service<AudioService>().SetMasterMute(muted); });
-
     if (!world.LoadSceneNow(o.scene)) {
         for (const std::string& e : content.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n", o.scene.c_str());

@@ -5,6 +5,12 @@
 
 namespace dm {
 
+class ContentLoader;
+class World;
+
+// Loads the settings and libraries of the content and connects the world to it and to its UI and
+// sound; false (the errors are in content.errors()) when the content has mistakes.
+bool PrepareWorld(World& world, ContentLoader& content);
 // Runs until the window closes or the frames run out; returns the exit status.
 int RunGame(const Options& options);
 // Checks a content folder, prints every mistake; returns the exit status.

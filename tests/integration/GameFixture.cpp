@@ -1,0 +1,28 @@
+#include "integration/GameFixture.h"
+
+#include "platform/Ui.h"
+
+namespace dm::testing {
+
+Vec2 GameFixture::CentreOf(const std::string& path) {
+    size_t slash = path.find('/');
+    SceneObject* root = world->Find(path.substr(0, slash));
+    SceneObject* o = root && slash != std::string::npos ? root->FindChild(path.substr(slash + 1)) : root;
+    EXPECT_NE(o, nullptr) << path;
+    if (!o) return {};
+    world->Service<UiSystem>().EnsureLayout();
+    auto* rt = o->GetComponent<RectTransform>();
+    EXPECT_NE(rt, nullptr) << path;
+    if (!rt) return {};
+    const Rect& r = rt->screenRect();
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+int GameFixture::PlaysOn(const std::string& channel) const {
+    int n = 0;
+    for (const AudioEvent& e : world->Service<AudioService>().events())
+        if (e.channelName == channel && (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot)) ++n;
+    return n;
+}
+
+}  // namespace dm::testing

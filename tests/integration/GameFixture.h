@@ -1,0 +1,48 @@
+#pragma once
+// A world set up from the real content as the game does it, headless, with an off-screen picture,
+// the in-memory save, the recording audio back end and scripted touches.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Game.h"
+#include "platform/Audio.h"
+#include "platform/ContentLoader.h"
+#include "platform/Input.h"
+#include "platform/RenderService.h"
+#include "platform/World.h"
+
+namespace dm::testing {
+
+class GameFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        world = std::make_unique<World>();
+        world->Service<RenderService>().SetBackend(std::make_unique<SoftwareBackend>(1280, 720));
+        ASSERT_TRUE(PrepareWorld(*world, content)) << (content.errors().empty() ? "" : content.errors()[0]);
+    }
+    void TearDown() override { world.reset(); }
+
+    void Load(const std::string& scene) { ASSERT_TRUE(world->LoadSceneNow(scene)); }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) world->StepFixed();
+    }
+    // A finger down on this screen point (top-left origin) in one frame and up in the next.
+    void Tap(Vec2 at) {
+        Input& in = world->Service<Input>();
+        int f = in.FingerDown(at);
+        Frames(1);
+        in.FingerUp(f);
+        Frames(2);
+    }
+    // Where a named object of the UI sits on the screen.
+    Vec2 CentreOf(const std::string& path);
+    int PlaysOn(const std::string& channel) const;
+
+    ContentLoader content{DUNMARROW_SOURCE_CONTENT};
+    std::unique_ptr<World> world;
+};
+
+}  // namespace dm::testing

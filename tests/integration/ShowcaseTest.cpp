@@ -1,0 +1,29 @@
+#include "integration/GameFixture.h"
+
+#include "platform/Particles.h"
+#include "platform/SpriteRenderer.h"
+
+namespace dm::testing {
+namespace {
+
+class Showcase : public GameFixture {};
+
+TEST_F(Showcase, ButtonsPlayTheirSoundsAndTheWorldIsDrawn) {
+    Load("Showcase");
+    Frames(30);
+    // The coin turns: half a second into its clip it shows its last frame.
+    EXPECT_EQ(world->Find("Coin")->GetComponent<SpriteRenderer>()->sprite->name, "coin:3");
+    for (const char* b : {"Gun button", "Boom button", "Coin button"}) Tap(CentreOf(std::string("Canvas/") + b));
+    EXPECT_EQ(PlaysOn("Gunshot"), 1);
+    EXPECT_EQ(PlaysOn("Explosion"), 1);
+    EXPECT_EQ(PlaysOn("Coin sound"), 1);
+    EXPECT_EQ(PlaysOn("Zombie"), 0);
+
+    auto* sparks = world->Find("Sparks")->GetComponent<ParticleSystem>();
+    EXPECT_TRUE(sparks->isPlaying());
+    EXPECT_GT(sparks->particleCount(), 10);
+    EXPECT_GT(world->Service<RenderService>().lastDrawCount(), 20u);
+}
+
+}  // namespace
+}  // namespace dm::testing
