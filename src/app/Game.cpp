@@ -142,7 +142,9 @@ int RunGame(const Options& o) {
     WindowGeometry geometry{0, 0, {}, 0, 0};
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    for (int frame = 1; frames == 0 || frame <= frames; ++frame) {
+    // A window takes its picture at the end of the next frame, so it runs one more.
+    const int lastFrame = frames == 0 ? 0 : frames + (window && !o.screenshot.empty() ? 1 : 0);
+    for (int frame = 1; lastFrame == 0 || frame <= lastFrame; ++frame) {
         if (window) {
             window->PumpEvents();
             if (window->quitRequested()) break;

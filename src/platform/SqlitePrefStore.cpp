@@ -198,7 +198,8 @@ bool MoveNoReplace(const std::string& from, const std::string& to, std::string& 
 // Without withMain only the side files move (their save is gone, but they are never thrown away).
 std::string MoveAside(const std::string& path, std::string& error, bool withMain = true) {
     for (int n = 0; n < 10000; ++n) {
-        std::string target = path + ".corrupt" + (n == 0 ? "" : "." + std::to_string(n));
+        std::string target = path + ".corrupt";
+        if (n > 0) target += "." + std::to_string(n);
         if (Exists(target) || Exists(target + "-wal") || Exists(target + "-shm") ||
             Exists(target + "-journal"))
             continue;
