@@ -28,6 +28,7 @@
 
 #include "platform/Collider2D.h"
 #include "platform/Physics2D.h"
+#include "player/CharacterPhysicController.h"
 #include "platform/World.h"
 
 // ---- allocation counter -----------------------------------------------------------------------
@@ -323,6 +324,32 @@ void BM_Ours_MotorMove(benchmark::State& s) {
 void BM_Box2D_MotorMove(benchmark::State& s) {
     RunMotor(s, [](const Query& q) { return F().box2d.Ray(q); });
 }
+// The character motor itself, one late tick of a zombie walking diagonally through the street:
+// its passes, glides and self-hit re-casts as they come, and the collider's sync after the move.
+void BM_Ours_CharacterMotor(benchmark::State& state) {
+    Ours& ours = F().ours;
+    dm::SceneObject* o = ours.world.CreateObject("walker");
+    o->layer = kCharacterLayer;
+    o->tag = "Enemy";
+    o->AddComponent<dm::BoxCollider2D>()->size = {0.5f, 0.9f};
+    auto* motor = o->AddComponent<dm::CharacterPhysicController>();
+    motor->layerInteract = kMask;
+    motor->SetHorizontalForce(2.5f);
+    motor->SetVerticalForce(1.2f);
+    ours.world.time().deltaTime = 1.0f / 60;
+    size_t before = gAllocations, n = 0;
+    for (auto _ : state) {
+        if (++n % 600 == 0) {
+            // Back to the start of the street now and then, so that the walk keeps meeting boxes.
+            o->SetPosition({0, -3, 0});
+            motor->SetVerticalForce(-motor->Velocity().y);
+        }
+        motor->LateUpdate();
+    }
+    Report(state, gAllocations - before, 1);
+    ours.world.Destroy(o);
+    ours.world.StepFixed();
+}
 
 // The machine is shared: each figure is the best of five runs, for both sides alike, and the
 // allocation count the worst.
@@ -347,6 +374,7 @@ PHYSICS_BENCHMARK(BM_Ours_Overlap);
 PHYSICS_BENCHMARK(BM_Box2D_Overlap);
 PHYSICS_BENCHMARK(BM_Ours_MotorMove);
 PHYSICS_BENCHMARK(BM_Box2D_MotorMove);
+PHYSICS_BENCHMARK(BM_Ours_CharacterMotor);
 
 // ---- agreement --------------------------------------------------------------------------------
 

@@ -30,9 +30,9 @@ void CharacterPhysicController::Move(Vec2 deltaMovement) {
         // A glide in the horizontal pass may have made a vertical move.
         if (std::fabs(deltaMovement.y) > 0.001f) MoveVertically(deltaMovement, false, false);
     }
+    // Other movers see the new place from the physics scene's next refresh, before trigger contacts:
+    // syncing each mover at once would rebuild the broad phase whenever one crosses a cell.
     _transform->SetPosition(_transform->position() + Vec3{deltaMovement.x, deltaMovement.y, 0});
-    // Movers later in this frame's late tick see where this one went.
-    if (_boxCollider) _boxCollider->SyncTransform();
 }
 
 void CharacterPhysicController::CaculateRayOrigins() {
