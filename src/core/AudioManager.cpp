@@ -22,7 +22,11 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::Update() {
-    if (clickMutePending_ && world().time().unscaledTime >= clickEndsAt_) ApplyClickMute();
+    if (!clickMutePending_) return;
+    // The mixer says when the click has been played out; the clock bounds the wait in case the
+    // channel also holds a looping clip.
+    const bool sounding = uiClick && uiClick->isPlaying();
+    if (!sounding || world().time().unscaledTime >= clickEndsAt_ + kClickSlackSeconds) ApplyClickMute();
 }
 
 void AudioManager::OnDisable() {
@@ -34,7 +38,8 @@ void AudioManager::WarnOnce(const std::string& what) {
     if (warned_.insert(what).second) Log::Warning("AudioManager: " + what);
 }
 
-const AudioManager::Clip* AudioManager::Pick(const std::vector<Clip>& list, int index, std::string_view what) {
+const AudioManager::Clip* AudioManager::Pick(const std::vector<Clip>& list, int index,
+                                             std::string_view what) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) {
         WarnOnce(std::string(what) + "[" + std::to_string(index) + "] is not set");
         return nullptr;
@@ -136,7 +141,7 @@ void AudioManager::SetSoundState(bool _state) {
     }
     if (!uiClick || uiClick->mute()) return;
     // The mixer would silence the click of the very press that turns sound off; let it finish.
-    if (world().time().unscaledTime < clickEndsAt_ && isActiveAndEnabled())
+    if (uiClick->isPlaying() && world().time().unscaledTime < clickEndsAt_ && isActiveAndEnabled())
         clickMutePending_ = true;
     else
         ApplyClickMute();

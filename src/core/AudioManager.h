@@ -80,6 +80,8 @@ private:
     void WarnOnce(const std::string& what);
     void ApplyClickMute();
 
+    static constexpr double kClickSlackSeconds = 0.25;  // the sound card's buffer, and then some
+
     static inline Ref<AudioManager> instance;
     std::set<std::string> warned_;
     bool clickMutePending_ = false;

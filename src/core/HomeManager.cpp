@@ -27,7 +27,8 @@ void HomeManager::LoadShopStart() {
         GameData::EquipItem(PrefKeys::Hero, 0, 1);
         world().prefs().SetInt(PrefKeys::StartShop, 1);
     });
-    if (!saved) Log::Warning("HomeManager: the starting gift could not be saved; it is offered again next start");
+    if (!saved)
+        Log::Warning("HomeManager: the starting gift could not be saved; it is offered again next start");
 }
 
 void HomeManager::OpenMenu() {

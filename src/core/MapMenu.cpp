@@ -63,7 +63,8 @@ void MapMenu::LoadMissionActive() {
     for (int first = 1; first <= PrefKeys::MissionCount; first += kGroupSize) {
         bool open = true;
         if (first > 1)
-            for (int n = first - kGroupSize; n < first; ++n) open = open && done(n);
+            for (int n = first - kGroupSize; n < first; ++n)
+                open = open && done(n);
         if (!open) continue;
         for (int n = first; n < first + kGroupSize; ++n)
             if (prefs.GetInt(PrefKeys::Mission(n)) == 0) SetMarker(n, true);
