@@ -102,8 +102,11 @@ TEST_F(HomeManagerTest, TheStartingGiftIsGivenOncePerInstall) {
         store.SetInt(PrefKeys::StartShop, c.startShop);
         World w;
         w.SetPrefs(&store);
-        w.CreateObject("Home")->AddComponent<HomeManager>();
+        HomeManager* h = w.CreateObject("Home")->AddComponent<HomeManager>();
+        h->loadingBar = w.CreateObject("LoadingBar");
+        h->loadingBar->SetActive(false);
         w.StepFixed();
+        EXPECT_TRUE(h->loadingBar->activeSelf());  // every run starts with the bar
         const int want = c.gifted ? 1 : 0;
         EXPECT_EQ(GameData::GetItemStatus(PrefKeys::Gun, 0), want);
         EXPECT_EQ(GameData::GetEquipItemStatus(PrefKeys::Gun, 0), want);
