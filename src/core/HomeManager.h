@@ -1,0 +1,35 @@
+#pragma once
+// The front end's start: the front-end music, the first-run gift, and the menus, after a
+// five-second loading bar on the first visit of the run and at once on the way back from a mission.
+
+#include "platform/Handle.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+namespace dm {
+
+class Image;
+
+class HomeManager : public Behaviour {
+    DM_KIND(HomeManager)
+public:
+    static constexpr float kLoadSeconds = 5;
+    static constexpr int kLoadSteps = 50;
+    static constexpr int kFrameRate = 60;
+
+    Ref<SceneObject> loadingBar;
+    Ref<Image> fullBar;  // its fill shows the progress
+    Ref<SceneObject> topMenu;
+    Ref<SceneObject> mapMenu;
+
+    void Start() override;
+
+    void OpenMenu();
+    void ActiveMenu();
+    // Gun 0 and hero 0, owned and equipped; given once per install.
+    void LoadShopStart();
+    // Fills the bar in kLoadSteps even steps over _timer seconds of game time, then shows the menus.
+    Routine LoadMenu(float _timer);
+};
+
+}  // namespace dm

@@ -1,0 +1,50 @@
+#pragma once
+// The mission map: which missions can be played, the briefing of the tapped one, the four panels
+// opened from the map, and the start of the chosen mission.
+
+#include <vector>
+
+#include "core/MissionData.h"
+#include "platform/Handle.h"
+#include "platform/Object.h"
+
+namespace dm {
+
+class Text;
+
+class MapMenu : public Behaviour {
+    DM_KIND(MapMenu)
+public:
+    static constexpr int kGroupSize = 3;
+
+    Ref<SceneObject> shopPanel;
+    Ref<SceneObject> achievementPanel;
+    Ref<SceneObject> purchasePanel;
+    Ref<SceneObject> settingPanel;
+    Ref<SceneObject> playButton;
+    std::vector<Ref<SceneObject>> missionElement;  // marker of mission n at n - 1
+    Ref<Text> missionLabel;
+    Ref<Text> missionLongInfo;
+    Ref<Text> missionShortInfo;
+
+    MissionData _currentMission;  // the tapped mission
+
+    void Start() override;
+
+    void OpenShop();
+    void OpenAchievement();
+    void OpenPurchase();
+    void OpenSetting();
+    void HidenAllPanel();
+    // Hides completed missions' markers and shows the playable ones not yet completed.
+    void LoadMissionActive();
+    // The briefing of mission _index (1 to 18); other numbers are ignored with a warning.
+    void LoadMissionInfo(int _index);
+    void Play();
+
+private:
+    void Open(const Ref<SceneObject>& panel);
+    void SetMarker(int mission, bool shown);
+};
+
+}  // namespace dm

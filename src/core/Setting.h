@@ -1,0 +1,37 @@
+#pragma once
+// The settings panel of the front end: the "Music" and "Sound" switches, shown, toggled and saved.
+// Both are kept as off-flags: 0 (a fresh install) is on, 1 is off.
+
+#include <vector>
+
+#include "platform/Handle.h"
+#include "platform/Object.h"
+
+namespace dm {
+
+class Image;
+struct Sprite;
+
+class Setting : public Behaviour {
+    DM_KIND(Setting)
+public:
+    const Sprite* _onState = nullptr;
+    const Sprite* _offState = nullptr;
+    Ref<Image> musicIcon;
+    Ref<Image> soundIcon;
+    // Index 0 belongs to the music switch, 1 to the sound switch.
+    std::vector<Ref<SceneObject>> _onText;
+    std::vector<Ref<SceneObject>> _offText;
+
+    // Shows the stored switches and applies them to the audio manager.
+    void LoadInfo();
+    void ToggleMusic();
+    void ToggleSound();
+    void QuitSetting();
+
+private:
+    // Draws switch `which` (0 music, 1 sound) as on or off and applies it.
+    void Show(int which, bool on);
+};
+
+}  // namespace dm
