@@ -1,6 +1,7 @@
 #include "app/GameKinds.h"
 
 #include "core/CoreKinds.h"
+#include "economy/EconomyKinds.h"
 #include "platform/PlatformKinds.h"
 #include "player/PlayerKinds.h"
 
@@ -10,6 +11,7 @@ void RegisterGameKinds() {
     RegisterPlatformKinds();
     RegisterCoreKinds();
     RegisterPlayerKinds();
+    RegisterEconomyKinds();
 }
 
 }  // namespace dm

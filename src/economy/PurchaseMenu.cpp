@@ -1,0 +1,50 @@
+#include "economy/PurchaseMenu.h"
+
+#include <string>
+
+#include "core/AudioManager.h"
+#include "core/GameData.h"
+#include "platform/Ui.h"
+
+namespace dm {
+
+namespace {
+void PlayClick() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayClick();
+}
+}  // namespace
+
+void PurchaseMenu::Start() {
+    UpdateCoin();
+    UpdateCash();
+}
+
+void PurchaseMenu::UpdateCoin() {
+    if (Text* t = coinValue.get()) t->text = std::to_string(GameData::GetCoin());
+}
+
+void PurchaseMenu::UpdateCash() {
+    if (Text* t = cashValue.get()) t->text = std::to_string(GameData::GetCash());
+}
+
+void PurchaseMenu::UseCoin(int value) {
+    GameData::AddCoin(value);
+    UpdateCoin();
+}
+
+void PurchaseMenu::UseCash(int value) {
+    GameData::AddCash(value);
+    UpdateCash();
+}
+
+void PurchaseMenu::ShowPurchasePanel() {
+    PlayClick();
+    if (SceneObject* p = purchasePanel.get()) p->SetActive(true);
+}
+
+void PurchaseMenu::HidenPurchasePanel() {
+    PlayClick();
+    if (SceneObject* p = purchasePanel.get()) p->SetActive(false);
+}
+
+}  // namespace dm
