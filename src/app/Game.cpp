@@ -97,8 +97,8 @@ int RunGame(const Options& o) {
     World world;
     world.SetPrefs(save.get());
     if (o.seed) world.random().Seed(*o.seed);
+    // The loader has logged each mistake already.
     if (!PrepareWorld(world, content)) {
-        for (const std::string& e : content.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
         return 1;
     }
@@ -123,7 +123,6 @@ int RunGame(const Options& o) {
     }
     if (!window && !o.screenshot.empty()) render.SetBackend(std::make_unique<SoftwareBackend>(o.width, o.height));
     if (!world.LoadSceneNow(o.scene)) {
-        for (const std::string& e : content.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n", o.scene.c_str());
         return 1;
     }
