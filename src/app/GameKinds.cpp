@@ -4,6 +4,7 @@
 #include "economy/EconomyKinds.h"
 #include "platform/PlatformKinds.h"
 #include "player/PlayerKinds.h"
+#include "world/WorldKinds.h"
 
 namespace dm {
 
@@ -12,6 +13,7 @@ void RegisterGameKinds() {
     RegisterCoreKinds();
     RegisterPlayerKinds();
     RegisterEconomyKinds();
+    RegisterWorldKinds();
 }
 
 }  // namespace dm

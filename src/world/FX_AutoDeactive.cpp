@@ -1,0 +1,28 @@
+#include "world/FX_AutoDeactive.h"
+
+#include "core/AudioManager.h"
+#include "platform/Animation.h"
+#include "platform/Particles.h"
+#include "world/SmartPool.h"
+
+namespace dm {
+
+void FX_AutoDeactive::OnEnable() {
+    if (auto* ps = object().GetComponent<ParticleSystem>()) {
+        ps->Stop();
+        ps->Clear();
+        ps->Play();
+    }
+    // Its drawn frames start over with it.
+    if (auto* anim = object().GetComponent<Animation>()) anim->Play();
+    if (explosionSound)
+        if (AudioManager* audio = AudioManager::Instance()) audio->PlayExplosionBomb();
+    StartRoutine(Deactive());
+}
+
+Routine FX_AutoDeactive::Deactive() {
+    co_await WaitSeconds(timeAlive);
+    SmartPool::Despawn(&object());
+}
+
+}  // namespace dm
