@@ -3,6 +3,7 @@
 #include "core/CoreKinds.h"
 #include "platform/PlatformKinds.h"
 #include "player/PlayerKinds.h"
+#include "social/SocialKinds.h"
 
 namespace dm {
 
@@ -10,6 +11,7 @@ void RegisterGameKinds() {
     RegisterPlatformKinds();
     RegisterCoreKinds();
     RegisterPlayerKinds();
+    RegisterSocialKinds();
 }
 
 }  // namespace dm
