@@ -39,7 +39,8 @@ void RegisterCoreKinds() {
         .Field("pausePanel", &UIInterfaceScript::pausePanel)
         .Field("gamePlayPanel", &UIInterfaceScript::gamePlayPanel)
         .Op("StartGame", &UIInterfaceScript::StartGame)
-        .Op("OnButton", static_cast<void (UIInterfaceScript::*)(std::string_view)>(&UIInterfaceScript::OnButton))
+        .Op("OnButton",
+            static_cast<void (UIInterfaceScript::*)(std::string_view)>(&UIInterfaceScript::OnButton))
         .Op("PauseGame", &UIInterfaceScript::PauseGame)
         .Op("Resume", &UIInterfaceScript::Resume)
         .Op("QuitGame", &UIInterfaceScript::QuitGame)

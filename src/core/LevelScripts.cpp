@@ -23,11 +23,16 @@ void ActivateSet(const std::vector<Ref<SceneObject>>& sets, int k) {
 
 SceneObject* LevelScripts::HeroTemplate(int index) const {
     switch (index) {
-        case 0: return _Tommy.get();
-        case 1: return _Jack.get();
-        case 2: return _Daniel.get();
-        case 3: return _Maria.get();
-        default: return nullptr;
+        case 0:
+            return _Tommy.get();
+        case 1:
+            return _Jack.get();
+        case 2:
+            return _Daniel.get();
+        case 3:
+            return _Maria.get();
+        default:
+            return nullptr;
     }
 }
 

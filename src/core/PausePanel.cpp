@@ -19,9 +19,10 @@ void PausePanel::OnEnable() {
     const MissionData& m = MissionManager::missionData;
     if (Text* t = missionText.get()) t->text = m.shortDescription;
     if (Text* t = missionProgress.get())
-        t->text = m.currentMissionType == MissionData::MISSION_TYPE::DESTROY_TARGET
-                      ? std::to_string(MissionManager::targetProgress) + "/" + std::to_string(m.missionTotalTarget)
-                      : std::string();
+        t->text =
+            m.currentMissionType == MissionData::MISSION_TYPE::DESTROY_TARGET
+                ? std::to_string(MissionManager::targetProgress) + "/" + std::to_string(m.missionTotalTarget)
+                : std::string();
     if (Image* icon = targetIcon.get()) {
         const MisionSprite* table = MisionSprite::Instance();
         icon->sprite = table ? table->GetMissionIcon(m.targetName) : nullptr;

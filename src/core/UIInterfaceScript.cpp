@@ -9,7 +9,9 @@
 
 namespace dm {
 
-void UIInterfaceScript::Awake() { Scripts::interfaceScript = this; }
+void UIInterfaceScript::Awake() {
+    Scripts::interfaceScript = this;
+}
 
 void UIInterfaceScript::Update() {
     // Buttons shown since the last tick get their binding now; the owner tag keeps it to one each
@@ -68,6 +70,8 @@ Routine UIInterfaceScript::GameOver() {
     world().time().timeScale = 0;
 }
 
-void UIInterfaceScript::EndGame() { StartRoutine(GameOver()); }
+void UIInterfaceScript::EndGame() {
+    StartRoutine(GameOver());
+}
 
 }  // namespace dm

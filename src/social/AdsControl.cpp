@@ -29,7 +29,9 @@ void AdsControl::Awake() {
     if (!offerwallPlacement) offerwallPlacement = sdks.offerwall().CreatePlacement(kOfferwallPlacementName);
 }
 
-void AdsControl::OnDestroy() { ReleaseInterstitial(); }
+void AdsControl::OnDestroy() {
+    ReleaseInterstitial();
+}
 
 void AdsControl::RequestInterstitial() {
     interstitial = world().Service<AdSdks>().interstitials().CreateInterstitial(InterstitialID_Android);

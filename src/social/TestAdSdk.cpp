@@ -93,7 +93,9 @@ void TestInterstitial::Show() {
                                               }}});
 }
 
-SceneObject* TestInterstitial::screen() const { return screen_.get(); }
+SceneObject* TestInterstitial::screen() const {
+    return screen_.get();
+}
 
 void TestInterstitial::Close() {
     if (!showing_) return;
@@ -112,7 +114,9 @@ void TestInterstitial::Destroy() {
     RemoveScreen();
 }
 
-void TestInterstitial::RemoveScreen() { DropScreen(world_, screen_); }
+void TestInterstitial::RemoveScreen() {
+    DropScreen(world_, screen_);
+}
 
 // ---- rewarded video ----------------------------------------------------------------------------
 
@@ -141,7 +145,8 @@ void TestOfferwallPlacement::ContentRequest() {
     if (screen_) return;
     std::weak_ptr<TestOfferwallPlacement> self = weak_from_this();
     screen_ = BuildAdScreen(world_, "Test offerwall", {{"Close", [self] {
-                                                            if (auto p = self.lock()) DropScreen(p->world_, p->screen_);
+                                                            if (auto p = self.lock())
+                                                                DropScreen(p->world_, p->screen_);
                                                         }}});
 }
 

@@ -87,11 +87,12 @@ TEST_F(Screens, ButtonsDispatchByTheirExactName) {
         const char* name;
         bool pauses;
     };
-    const Case cases[] = {{"Pause", true}, {"pause", false}, {"PAUSE", false}, {"Pause ", false},
+    const Case cases[] = {{"Pause", true}, {"pause", false}, {"PAUSE", false},  {"Pause ", false},
                           {"", false},     {"quit", false},  {"Resume2", false}};
     Enter(1);
     std::vector<Button*> buttons;
-    for (const Case& c : cases) buttons.push_back(AddButton(c.name));
+    for (const Case& c : cases)
+        buttons.push_back(AddButton(c.name));
     Step();
     for (size_t i = 0; i < buttons.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -170,7 +171,8 @@ TEST_F(Screens, PausePanelIsFilledOnTheFirstPauseOnly) {
     Sprite icons[10];
     SceneObject* table = w.CreateObject("MisionSprite");
     auto* sprites = table->AddComponent<MisionSprite>();
-    for (Sprite& s : icons) sprites->missionSprite.push_back(&s);
+    for (Sprite& s : icons)
+        sprites->missionSprite.push_back(&s);
     SceneObject* sound = w.CreateObject("AudioManager");
     SceneObject* rotor = w.CreateObject("HelicopterSound", sound);
     sound->AddComponent<AudioManager>()->hellicopter = rotor;
@@ -212,7 +214,8 @@ TEST_F(Screens, PausePanelProgressAndIconByMission) {
         MemoryPrefStore store;
         fresh.SetPrefs(&store);
         auto* sprites = fresh.CreateObject("MisionSprite")->AddComponent<MisionSprite>();
-        for (Sprite& s : icons) sprites->missionSprite.push_back(&s);
+        for (Sprite& s : icons)
+            sprites->missionSprite.push_back(&s);
         MissionManager::LoadMissionProgress(c.mission);
         SceneObject* panel = fresh.CreateObject("PausePanel");
         panel->SetActive(false);

@@ -14,7 +14,8 @@ TEST(MisionSpriteTest, TargetKeysMatchExactly) {
     World w;
     Sprite icons[10];
     auto* table = w.CreateObject("MisionSprite")->AddComponent<MisionSprite>();
-    for (Sprite& s : icons) table->missionSprite.push_back(&s);
+    for (Sprite& s : icons)
+        table->missionSprite.push_back(&s);
     ASSERT_EQ(MisionSprite::Instance(), table);
 
     struct Case {
@@ -22,9 +23,9 @@ TEST(MisionSpriteTest, TargetKeysMatchExactly) {
         int index;  // -1: no picture
     };
     const Case cases[] = {
-        {"CASH", 0},       {"CLOCK", 1},        {"COINS", 2},       {"FLAG", 3},         {"GAS_BOXES", 4},
-        {"GREEN_BOXS", 5}, {"GREEN_COINS", 6},  {"RED_BOXS", 7},    {"ZOMBIES", 8},      {"BOSS", 9},
-        {"zombies", -1},   {"RED_BOXES", -1},   {"GREEN_BOXES", -1}, {"", -1},           {"ZOMBIES ", -1},
+        {"CASH", 0},       {"CLOCK", 1},       {"COINS", 2},        {"FLAG", 3},    {"GAS_BOXES", 4},
+        {"GREEN_BOXS", 5}, {"GREEN_COINS", 6}, {"RED_BOXS", 7},     {"ZOMBIES", 8}, {"BOSS", 9},
+        {"zombies", -1},   {"RED_BOXES", -1},  {"GREEN_BOXES", -1}, {"", -1},       {"ZOMBIES ", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -45,9 +46,12 @@ TEST(ShopSpriteTest, IconsByIndex) {
     World w;
     Sprite hero[4], gun[7], item[5], cash, coin;
     auto* table = w.CreateObject("ShopSprite")->AddComponent<ShopSprite>();
-    for (Sprite& s : hero) table->heroSprite.push_back(&s);
-    for (Sprite& s : gun) table->gunSprite.push_back(&s);
-    for (Sprite& s : item) table->itemSprite.push_back(&s);
+    for (Sprite& s : hero)
+        table->heroSprite.push_back(&s);
+    for (Sprite& s : gun)
+        table->gunSprite.push_back(&s);
+    for (Sprite& s : item)
+        table->itemSprite.push_back(&s);
     table->purchaseIcon = {&cash, &coin};
     ASSERT_EQ(ShopSprite::Instance(), table);
 

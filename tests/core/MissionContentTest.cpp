@@ -14,11 +14,11 @@
 #include "core/Scripts.h"
 #include "core/UIInterfaceScript.h"
 #include "platform/ContentLoader.h"
+#include "platform/ContentTestKinds.h"  // test content folders
 #include "platform/MemoryPrefStore.h"
 #include "platform/PrefStore.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "platform/ContentTestKinds.h"  // test content folders
 #include "social/AdsControl.h"
 #include "social/ScriptedAdSdk.h"
 #include "world/SmartPool.h"
@@ -81,7 +81,8 @@ TEST(MissionContentTest, GameplaySceneFromContentPlaysAMission) {
     loader.Install(w);
     std::string errors;
     ASSERT_TRUE(loader.LoadScene(w, "GamePlay"));
-    for (auto& e : loader.errors()) errors += e + "\n";
+    for (auto& e : loader.errors())
+        errors += e + "\n";
     ASSERT_EQ(errors, "");
     w.StepFixed();
 
@@ -109,7 +110,8 @@ TEST(MissionContentTest, GameplaySceneFromContentPlaysAMission) {
     pause->FindChild("Go on")->GetComponent<Button>()->onClick.Invoke();
     EXPECT_EQ(w.time().timeScale, 1);
 
-    for (int i = 0; i < 20; ++i) MissionManager::ProcessTarget("ZOMBIES");
+    for (int i = 0; i < 20; ++i)
+        MissionManager::ProcessTarget("ZOMBIES");
     w.StepFixed();
     SceneObject* heli = w.Find("Helicopter");
     ASSERT_NE(heli, nullptr);
@@ -123,7 +125,8 @@ TEST(MissionContentTest, GameplaySceneFromContentPlaysAMission) {
     w.FindObjectsOfType(bombs);
     EXPECT_EQ(bombs.size(), 4u);
     ASSERT_TRUE(SendOperation(*heli, "ShowMissionComplete"));
-    for (int i = 0; i < 65; ++i) w.StepFixed();
+    for (int i = 0; i < 65; ++i)
+        w.StepFixed();
     SceneObject* result = w.Find("GameOverPanel");
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->FindChild("Message")->GetComponent<Text>()->text, "Mission completed");
@@ -133,7 +136,8 @@ TEST(MissionContentTest, GameplaySceneFromContentPlaysAMission) {
 }
 
 TEST(MissionContentTest, KindsRegisterWithoutProblems) {
-    for (const auto& p : ContentRegistry::Instance().problems()) ADD_FAILURE() << p;
+    for (const auto& p : ContentRegistry::Instance().problems())
+        ADD_FAILURE() << p;
     for (const char* kind : {"LevelScripts", "Helicopter", "UIInterfaceScript", "PausePanel", "GameOver",
                              "MisionSprite", "ShopSprite", "AdsControl"})
         EXPECT_NE(ContentRegistry::Instance().FindKind(kind), nullptr) << kind;

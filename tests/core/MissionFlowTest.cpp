@@ -48,7 +48,8 @@ TEST_F(MissionScene, ObjectiveEventsCountAndCompleteOnTheGoalOnly) {
         SCOPED_TRACE("mission " + std::to_string(c.mission));
         MissionManager::LoadMissionProgress(c.mission);
         const int before = Count("Clear");
-        for (const Event& e : c.events) Report(e.key, e.times);
+        for (const Event& e : c.events)
+            Report(e.key, e.times);
         EXPECT_EQ(MissionManager::_zombieKill, c.kills);
         EXPECT_EQ(MissionManager::targetProgress, c.progress);
         EXPECT_EQ(Count("Clear") - before, c.helicopterCalls);
@@ -110,17 +111,20 @@ TEST_F(MissionScene, TheFirstEquippedHeroIsSpawnedAtTheOrigin) {
         const char* hero;  // null: none
     };
     const Case cases[] = {
-        {{0}, "Tommy"}, {{1}, "Jack"}, {{2}, "Daniel"}, {{3}, "Maria"}, {{0, 3}, "Tommy"}, {{3, 1}, "Jack"}, {{}, nullptr},
+        {{0}, "Tommy"},    {{1}, "Jack"},    {{2}, "Daniel"}, {{3}, "Maria"},
+        {{0, 3}, "Tommy"}, {{3, 1}, "Jack"}, {{}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hero ? c.hero : "none");
         World fresh;
         MemoryPrefStore store;
         fresh.SetPrefs(&store);
-        for (int h : c.equipped) GameData::EquipItem("hero", h, 1);
+        for (int h : c.equipped)
+            GameData::EquipItem("hero", h, 1);
         SceneObject* tpl[4];
         const char* names[] = {"Tommy", "Jack", "Daniel", "Maria"};
-        for (int i = 0; i < 4; ++i) tpl[i] = fresh.CreateTemplate(names[i]);
+        for (int i = 0; i < 4; ++i)
+            tpl[i] = fresh.CreateTemplate(names[i]);
         SceneObject* boot = fresh.CreateObject("LevelScripts");
         boot->SetActive(false);
         boot->SetEulerAngles({0, 180, 0});

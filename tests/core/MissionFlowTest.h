@@ -31,14 +31,16 @@ protected:
         w.SetPrefs(&prefs);
         w.RegisterScene("Home", [](World&) { return true; });
         const char* heroes[] = {"Tommy", "Jack", "Daniel", "Maria"};
-        for (int i = 0; i < 4; ++i) heroTemplates[i] = w.CreateTemplate(heroes[i]);
+        for (int i = 0; i < 4; ++i)
+            heroTemplates[i] = w.CreateTemplate(heroes[i]);
         bombTemplate = w.CreateTemplate("Bomb");
     }
 
     // Enters the gameplay scene for the stored mission, as the map leaves it.
     void Enter(int mission, std::vector<int> equippedHeroes = {0}) {
         w.prefs().SetInt(PrefKeys::CurrentMission, mission);
-        for (int h : equippedHeroes) GameData::EquipItem("hero", h, 1);
+        for (int h : equippedHeroes)
+            GameData::EquipItem("hero", h, 1);
         World::Batch batch(w);
 
         SceneObject* cam = w.CreateObject("Main Camera");
@@ -71,7 +73,8 @@ protected:
         result = w.CreateObject("GameOverPanel", ui);
         pausePanel = pause->AddComponent<PausePanel>();
         gameOver = result->AddComponent<GameOver>();
-        for (SceneObject* p : {hud, pause, result}) p->SetActive(false);
+        for (SceneObject* p : {hud, pause, result})
+            p->SetActive(false);
         screens->gamePlayPanel = hud;
         screens->pausePanel = pause;
         screens->gameOverPanel = result;
@@ -90,14 +93,17 @@ protected:
 
     // Frames of a fixed 1/60 s step.
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) w.StepFixed();
+        for (int i = 0; i < frames; ++i)
+            w.StepFixed();
     }
     void Report(const char* key, int times = 1) {
-        for (int i = 0; i < times; ++i) MissionManager::ProcessTarget(key);
+        for (int i = 0; i < times; ++i)
+            MissionManager::ProcessTarget(key);
     }
     int Count(const char* message) const {
         int n = 0;
-        for (auto& e : log.entries) n += e.message == message ? 1 : 0;
+        for (auto& e : log.entries)
+            n += e.message == message ? 1 : 0;
         return n;
     }
 

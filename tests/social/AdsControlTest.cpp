@@ -38,7 +38,8 @@ protected:
         return ads;
     }
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) w.StepFixed();
+        for (int i = 0; i < frames; ++i)
+            w.StepFixed();
     }
 
     World w;
@@ -165,7 +166,9 @@ protected:
         w.Service<Input>();
         w.Service<EventSystem>();
     }
-    TestInterstitial* Current(AdsControl* ads) { return dynamic_cast<TestInterstitial*>(ads->interstitial.get()); }
+    TestInterstitial* Current(AdsControl* ads) {
+        return dynamic_cast<TestInterstitial*>(ads->interstitial.get());
+    }
     // Frames of unscaled time while the game clock stands still, as on the pause panel.
     void StepPaused(double seconds) {
         w.time().timeScale = 0;
