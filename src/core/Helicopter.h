@@ -27,6 +27,8 @@ public:
     void GenBomb();
     void ShowMissionComplete();
 
+    // The pick-up runs on the first tick after the object is shown, so enemies that die in the tick
+    // that met the goal are still counted.
     void Start() override;
 };
 

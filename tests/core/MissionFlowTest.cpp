@@ -1,8 +1,11 @@
 #include "core/MissionFlowTest.h"
 
 #include <climits>
+#include <memory>
 
+#include "core/AudioManager.h"
 #include "core/UIState.h"
+#include "platform/Audio.h"
 #include "world/SmartPool.h"
 
 namespace dm {
@@ -206,12 +209,21 @@ TEST_F(MissionScene, ScenerySetsMissingFromTheSceneAreSkipped) {
     EXPECT_EQ(l->spawnedHero.get(), nullptr);
 }
 
-TEST_F(MissionScene, FirstTickShowsTheHud) {
+TEST_F(MissionScene, FirstTickShowsTheHudAndStartsTheGameplayMusic) {
+    auto front = std::make_shared<AudioClip>(AudioClip{"front", std::vector<float>(100, 0.1f)});
+    auto play = std::make_shared<AudioClip>(AudioClip{"play", std::vector<float>(100, 0.2f)});
+    SceneObject* sound = w.CreateObject("AudioManager");
+    auto* channel = sound->AddComponent<AudioSource>();
+    auto* audio = sound->AddComponent<AudioManager>();
+    audio->background = channel;
+    audio->mainMusic = {front, play};
+
     Enter(1);
     EXPECT_FALSE(hud->activeSelf());
     Step();
     EXPECT_TRUE(hud->activeSelf());
     EXPECT_EQ(Scripts::interfaceScript.get(), screens);
+    EXPECT_EQ(channel->clip(), play.get());
 }
 
 // ---- helicopter ----------------------------------------------------------------------------------
