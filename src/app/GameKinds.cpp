@@ -4,6 +4,7 @@
 #include "economy/EconomyKinds.h"
 #include "platform/PlatformKinds.h"
 #include "player/PlayerKinds.h"
+#include "social/SocialKinds.h"
 #include "world/WorldKinds.h"
 
 namespace dm {
@@ -14,6 +15,7 @@ void RegisterGameKinds() {
     RegisterPlayerKinds();
     RegisterEconomyKinds();
     RegisterWorldKinds();
+    RegisterSocialKinds();
 }
 
 }  // namespace dm

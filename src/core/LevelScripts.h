@@ -1,0 +1,36 @@
+#pragma once
+// The gameplay scene's bootstrap: spawns the equipped hero, loads the chosen mission, picks the
+// scenery by the mission's parity, starts the HUD and the gameplay music, and brings in the
+// helicopter once the objective is met.
+
+#include <vector>
+
+#include "platform/Object.h"
+
+namespace dm {
+
+class LevelScripts : public Behaviour {
+    DM_KIND(LevelScripts)
+public:
+    static constexpr int kHeroCount = 4;
+
+    Ref<SceneObject> helicopter;
+    // Hero templates by hero index 0 to 3.
+    Ref<SceneObject> _Tommy, _Jack, _Daniel, _Maria;
+    std::vector<Ref<SceneObject>> _background;  // sets 0 and 1
+    std::vector<Ref<SceneObject>> _foreGround;
+
+    // The copy of the hero template made at start; none when no hero is equipped. The helicopter
+    // takes this object off the street.
+    Ref<SceneObject> spawnedHero;
+
+    void HelicopterAppear();
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    SceneObject* HeroTemplate(int index) const;
+};
+
+}  // namespace dm

@@ -1,0 +1,36 @@
+#pragma once
+// The gameplay screens: HUD, pause panel and result panel. Dispatches the buttons below it by
+// their object names, stops and restarts the game clock, runs the game-over routine and leads back
+// to the front end.
+
+#include <string_view>
+
+#include "platform/Object.h"
+
+namespace dm {
+
+class UIInterfaceScript : public Behaviour {
+    DM_KIND(UIInterfaceScript)
+public:
+    static constexpr double kGameOverDelay = 1;  // seconds of game time
+
+    Ref<SceneObject> gameOverPanel;
+    Ref<SceneObject> pausePanel;
+    Ref<SceneObject> gamePlayPanel;
+
+    void StartGame();
+    void OnButton(SceneObject* aButton);
+    // "Pause", "Resume" or "Quit", exactly; any other name does nothing.
+    void OnButton(std::string_view aButtonName);
+    void PauseGame();
+    void Resume();
+    void QuitGame();
+    // A fresh game-over routine; the caller starts it on this controller.
+    Routine GameOver();
+    void EndGame();
+
+    void Awake() override;
+    void Update() override;
+};
+
+}  // namespace dm
