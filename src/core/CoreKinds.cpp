@@ -7,6 +7,7 @@
 #include "core/Helicopter.h"
 #include "core/LevelScripts.h"
 #include "core/MisionSprite.h"
+#include "core/MissionObjective.h"
 #include "core/PausePanel.h"
 #include "core/ShopSprite.h"
 #include "core/UIInterfaceScript.h"
@@ -56,6 +57,7 @@ void RegisterCoreKinds() {
         .Field("zombieValue", &GameOver::zombieValue)
         .Field("cashValue", &GameOver::cashValue)
         .Field("coinValue", &GameOver::coinValue);
+    Kind<MissionObjective>().Field("objective", &MissionObjective::objective).Field("progress", &MissionObjective::progress);
     Kind<MisionSprite>().Field("missionSprite", &MisionSprite::missionSprite);
     Kind<ShopSprite>()
         .Field("heroSprite", &ShopSprite::heroSprite)

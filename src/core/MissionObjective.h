@@ -1,0 +1,21 @@
+#pragma once
+// The HUD's objective line until the full HUD arrives: the mission's one-line objective and, for a
+// mission that counts targets, how many of them are done.
+
+#include "platform/Handle.h"
+#include "platform/Object.h"
+
+namespace dm {
+
+class Text;
+
+class MissionObjective : public Behaviour {
+    DM_KIND(MissionObjective)
+public:
+    Ref<Text> objective;
+    Ref<Text> progress;
+
+    void LateUpdate() override;
+};
+
+}  // namespace dm
