@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/GameKinds.h"
+#include "core/MissionManager.h"
+#include "core/PrefKeys.h"
 #include "platform/Audio.h"
 #include "platform/ContentLoader.h"
 #include "platform/Input.h"
@@ -49,6 +51,15 @@ void UpdateWindowGeometry(SdlWindowBackend& window, RenderService& render, Input
         return;
     last = g;
     input.SetWindowGeometry(g);
+}
+
+// What became of the mission of the run, for the summary.
+std::string RunResult(const World& world) {
+    if (world.activeScene() != "GamePlay") return "no mission";
+    const MissionData& m = MissionManager::missionData;
+    std::string r = "mission " + std::to_string(m.missionIndex) + " ";
+    if (m.completed) return r + "completed";
+    return r + (world.time().timeScale == 0 ? "stopped" : "in play");
 }
 
 }  // namespace
@@ -122,9 +133,18 @@ int RunGame(const Options& o) {
         }
     }
     if (!window && !o.screenshot.empty()) render.SetBackend(std::make_unique<SoftwareBackend>(o.width, o.height));
-    if (!world.LoadSceneNow(o.scene)) {
-        std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n", o.scene.c_str());
+    // A mission is entered from the front end, whose lasting objects (sound, icons, adverts) it needs.
+    if (!world.LoadSceneNow(o.mission ? "Home" : o.scene)) {
+        std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n", o.mission ? "Home" : o.scene.c_str());
         return 1;
+    }
+    if (o.mission) {
+        world.StepFixed();  // the front end's first tick: a fresh install gets its hero and gun
+        world.prefs().SetInt(PrefKeys::CurrentMission, *o.mission);
+        if (!world.LoadSceneNow("GamePlay")) {
+            std::fprintf(stderr, "dunmarrow: cannot start mission %d\n", *o.mission);
+            return 1;
+        }
     }
 
     const int frames = o.frames.value_or(window ? 0 : 600);
@@ -159,8 +179,8 @@ int RunGame(const Options& o) {
         if (!o.screenshot.empty() && frame == shotFrame) takeShot();
     }
     if (!o.screenshot.empty() && !shotTaken) takeShot();
-    std::printf("dunmarrow: scene %s, %llu frames, %.2f s of game time, %s\n", world.activeScene().c_str(),
-                static_cast<unsigned long long>(world.time().frameCount), world.time().time,
+    std::printf("dunmarrow: scene %s, %s, %llu frames, %.2f s of game time, %s\n", world.activeScene().c_str(),
+                RunResult(world).c_str(), static_cast<unsigned long long>(world.time().frameCount), world.time().time,
                 window ? "window" : "headless");
     return 0;
 }

@@ -39,7 +39,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.add_option("--seed", o.seed, "Seed the random generator");
     app.add_option("--save", o.savePath, "Keep the saved game in this file instead of the user's data folder");
     app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")->check(CLI::ExistingDirectory);
-    app.add_option("--scene", o.scene, "Start in this scene");
+    auto* scene = app.add_option("--scene", o.scene, "Start in this scene");
+    app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
+        ->check(CLI::Range(1, 18))
+        ->excludes(scene);
     app.add_option("--screenshot", o.screenshot, "Save a PNG picture of a frame (see --screenshot-frame)");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame for --screenshot (default: the last)")
         ->check(CLI::Range(1, 100000000));
