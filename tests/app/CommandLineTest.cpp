@@ -44,10 +44,17 @@ TEST(CommandLine, AnswersHelpVersionAndMistakes) {
     }
 }
 
+TEST(CommandLine, AMissionStartsStraightAway) {
+    ProcessRun r = Dunmarrow("--headless --mission 4 --frames 10");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("scene GamePlay, mission 4 in play"), std::string::npos) << r.output;
+    EXPECT_EQ(Dunmarrow("--mission 19").status, 2);
+}
+
 TEST(CommandLine, HeadlessRunPrintsASummary) {
     ProcessRun r = Dunmarrow("--headless --frames 30");
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("scene Home, 30 frames, 0.50 s"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scene Home, no mission, 30 frames, 0.50 s"), std::string::npos) << r.output;
 }
 
 }  // namespace
