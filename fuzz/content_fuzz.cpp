@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/GameKinds.h"
 #include "platform/ContentLoader.h"
 #include "platform/World.h"
 
@@ -50,6 +51,8 @@ public:
 std::filesystem::path g_dir;
 
 void Setup() {
+    // The game's own kinds too, so that inputs can build anything a real scene holds.
+    RegisterGameKinds();
     RegisterEnum<Pose>("Pose", {{"Idle", Pose::Idle}, {"RUN_FAST", Pose::RUN_FAST}});
     Kind<FuzzWalker>()
         .Field("count", &FuzzWalker::count)

@@ -21,7 +21,7 @@ void FX_AutoDeactive::OnEnable() {
 }
 
 Routine FX_AutoDeactive::Deactive() {
-    co_await WaitSeconds(timeAlive);
+    co_await WaitSeconds(static_cast<double>(timeAlive));
     SmartPool::Despawn(&object());
 }
 
