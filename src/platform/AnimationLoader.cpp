@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Animator.h"
+#include "platform/Json.h"
 
 namespace dm {
 
@@ -32,21 +33,6 @@ std::string Describe(const json& v) {
     return s;
 }
 
-std::string Child(const std::string& p, std::string_view key) {
-    std::string out = p + "/";
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-std::string Child(const std::string& p, size_t i) {
-    return p + "/" + std::to_string(i);
-}
 
 std::string Join(const std::vector<std::string>& names) {
     std::string out;
@@ -61,7 +47,7 @@ void ExpectObject(const json& v, const std::string& p, std::initializer_list<std
     for (auto it = v.begin(); it != v.end(); ++it)
         if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
             std::vector<std::string> names(allowed.begin(), allowed.end());
-            Fail(Child(p, it.key()), "unknown field; expected one of " + Join(names));
+            Fail(JsonPointer(p, it.key()), "unknown field; expected one of " + Join(names));
         }
 }
 
@@ -72,7 +58,7 @@ const json* Field(const json& obj, std::string_view key) {
 
 const json& Required(const json& obj, const std::string& p, std::string_view key) {
     const json* v = Field(obj, key);
-    if (!v) Fail(Child(p, key), "missing");
+    if (!v) Fail(JsonPointer(p, key), "missing");
     return *v;
 }
 
@@ -154,13 +140,13 @@ AnimationCurve ReadCurve(const json& v, const std::string& p, float length) {
     ExpectObject(v, p, {"path", "property", "interpolation", "keys"});
     AnimationCurve curve;
     if (const json* path = Field(v, "path")) {
-        curve.path = String(*path, Child(p, "path"));
+        curve.path = String(*path, JsonPointer(p, "path"));
         if (!curve.path.empty() && (curve.path.front() == '/' || curve.path.back() == '/' ||
                                     curve.path.find("//") != std::string::npos))
-            Fail(Child(p, "path"),
+            Fail(JsonPointer(p, "path"),
                  "expected child names separated by single slashes, got " + Describe(*path));
     }
-    std::string propPtr = Child(p, "property");
+    std::string propPtr = JsonPointer(p, "property");
     std::string propText = String(Required(v, p, "property"), propPtr);
     auto id = AnimatedPropertyId::Parse(propText);
     std::shared_ptr<const AnimatedProperty> custom;
@@ -176,7 +162,7 @@ AnimationCurve ReadCurve(const json& v, const std::string& p, float length) {
     bool isActive = id->builtin == AnimatedPropertyId::Builtin::Active;
 
     if (const json* interp = Field(v, "interpolation")) {
-        std::string ip = Child(p, "interpolation");
+        std::string ip = JsonPointer(p, "interpolation");
         if (text || isActive) {
             if (OneOf(*interp, ip, {"step"}) == 0) curve.interpolation = CurveInterpolation::Step;
         } else {
@@ -185,19 +171,19 @@ AnimationCurve ReadCurve(const json& v, const std::string& p, float length) {
         }
     }
 
-    std::string keysPtr = Child(p, "keys");
+    std::string keysPtr = JsonPointer(p, "keys");
     const json& keys = Array(Required(v, p, "keys"), keysPtr);
     if (keys.empty()) Fail(keysPtr, "expected at least one key");
     float last = -1;
     for (size_t i = 0; i < keys.size(); ++i) {
-        std::string kp = Child(keysPtr, i);
+        std::string kp = JsonPointer(keysPtr, i);
         const json& k = keys[i];
         if (!k.is_array() || k.size() != 2) Fail(kp, "expected a key [time, value], got " + Describe(k));
-        float t = NumberIn(k[0], Child(kp, 0), 0, length, "from 0 to the clip's length " + Describe(length));
+        float t = NumberIn(k[0], JsonPointer(kp, 0), 0, length, "from 0 to the clip's length " + Describe(length));
         if (t <= last)
-            Fail(Child(kp, 0), "expected a time after " + Describe(last) + ", got " + Describe(k[0]));
+            Fail(JsonPointer(kp, 0), "expected a time after " + Describe(last) + ", got " + Describe(k[0]));
         last = t;
-        std::string vp = Child(kp, 1);
+        std::string vp = JsonPointer(kp, 1);
         if (text)
             curve.texts.push_back({t, String(k[1], vp)});
         else if (isActive)
@@ -211,26 +197,26 @@ AnimationCurve ReadCurve(const json& v, const std::string& p, float length) {
 AnimationEvent ReadEvent(const json& v, const std::string& p, float length) {
     ExpectObject(v, p, {"time", "function", "int", "float", "text"});
     AnimationEvent e;
-    e.time = NumberIn(Required(v, p, "time"), Child(p, "time"), 0, length,
+    e.time = NumberIn(Required(v, p, "time"), JsonPointer(p, "time"), 0, length,
                       "from 0 to the clip's length " + Describe(length));
-    std::string fp = Child(p, "function");
+    std::string fp = JsonPointer(p, "function");
     e.functionName = Name(Required(v, p, "function"), fp);
     if (!AnimationEvents::OperationExists(e.functionName))
         Fail(fp, "no behaviour has an operation named " + Describe(e.functionName));
     int given = 0;
     if (const json* a = Field(v, "int")) {
         e.argument.type = EventArgument::Type::Int;
-        e.argument.intValue = Integer(*a, Child(p, "int"));
+        e.argument.intValue = Integer(*a, JsonPointer(p, "int"));
         ++given;
     }
     if (const json* a = Field(v, "float")) {
         e.argument.type = EventArgument::Type::Float;
-        e.argument.floatValue = Number(*a, Child(p, "float"));
+        e.argument.floatValue = Number(*a, JsonPointer(p, "float"));
         ++given;
     }
     if (const json* a = Field(v, "text")) {
         e.argument.type = EventArgument::Type::Text;
-        e.argument.text = String(*a, Child(p, "text"));
+        e.argument.text = String(*a, JsonPointer(p, "text"));
         ++given;
     }
     if (given > 1) Fail(p, "expected at most one argument (int, float or text)");
@@ -247,12 +233,12 @@ std::shared_ptr<AnimationClip> ReadClip(std::string_view name, const json& root)
     if (const json* curves = Field(root, "curves")) {
         Array(*curves, "/curves");
         for (size_t i = 0; i < curves->size(); ++i)
-            clip->curves.push_back(ReadCurve((*curves)[i], Child("/curves", i), clip->length));
+            clip->curves.push_back(ReadCurve((*curves)[i], JsonPointer("/curves", i), clip->length));
     }
     if (const json* events = Field(root, "events")) {
         Array(*events, "/events");
         for (size_t i = 0; i < events->size(); ++i)
-            clip->events.push_back(ReadEvent((*events)[i], Child("/events", i), clip->length));
+            clip->events.push_back(ReadEvent((*events)[i], JsonPointer("/events", i), clip->length));
         std::stable_sort(clip->events.begin(), clip->events.end(),
                          [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
@@ -271,8 +257,8 @@ const char* TypeName(AnimatorParamType t) {
 AnimatorCondition ReadCondition(const json& v, const std::string& p, const AnimatorController& c) {
     ExpectObject(v, p, {"mode", "parameter", "threshold"});
     AnimatorCondition cond;
-    cond.mode = static_cast<ConditionMode>(OneOf(Required(v, p, "mode"), Child(p, "mode"), kModes));
-    std::string pp = Child(p, "parameter");
+    cond.mode = static_cast<ConditionMode>(OneOf(Required(v, p, "mode"), JsonPointer(p, "mode"), kModes));
+    std::string pp = JsonPointer(p, "parameter");
     cond.parameter = Name(Required(v, p, "parameter"), pp);
     const AnimatorParameterDef* param = c.FindParameter(cond.parameter);
     if (!param) Fail(pp, "unknown parameter " + Describe(cond.parameter));
@@ -301,16 +287,16 @@ AnimatorCondition ReadCondition(const json& v, const std::string& p, const Anima
             break;
     }
     if (!fits)
-        Fail(Child(p, "mode"), "mode " + kModes[static_cast<size_t>(cond.mode)] + " does not apply to the " +
+        Fail(JsonPointer(p, "mode"), "mode " + kModes[static_cast<size_t>(cond.mode)] + " does not apply to the " +
                                    TypeName(param->type) + " parameter " + Describe(cond.parameter));
     bool needsThreshold =
         cond.mode == M::Equals || cond.mode == M::NotEqual || cond.mode == M::Greater || cond.mode == M::Less;
     const json* th = Field(v, "threshold");
-    if (needsThreshold && !th) Fail(Child(p, "threshold"), "missing");
-    if (!needsThreshold && th) Fail(Child(p, "threshold"), "unexpected: this mode compares with nothing");
+    if (needsThreshold && !th) Fail(JsonPointer(p, "threshold"), "missing");
+    if (!needsThreshold && th) Fail(JsonPointer(p, "threshold"), "unexpected: this mode compares with nothing");
     if (th)
-        cond.threshold = param->type == T::Int ? static_cast<float>(Integer(*th, Child(p, "threshold")))
-                                               : Number(*th, Child(p, "threshold"));
+        cond.threshold = param->type == T::Int ? static_cast<float>(Integer(*th, JsonPointer(p, "threshold")))
+                                               : Number(*th, JsonPointer(p, "threshold"));
     return cond;
 }
 
@@ -321,44 +307,44 @@ AnimatorTransition ReadTransition(const json& v, const std::string& p, const Ani
     else
         ExpectObject(v, p, {"to", "conditions", "exitTime", "duration", "offset"});
     AnimatorTransition t;
-    std::string tp = Child(p, "to");
+    std::string tp = JsonPointer(p, "to");
     std::string to = Name(Required(v, p, "to"), tp);
     auto it = std::find(stateNames.begin(), stateNames.end(), to);
     if (it == stateNames.end())
         Fail(tp, "unknown state " + Describe(to) + "; states are " + Join(stateNames));
     t.destination = static_cast<int>(it - stateNames.begin());
     if (const json* conds = Field(v, "conditions")) {
-        std::string cp = Child(p, "conditions");
+        std::string cp = JsonPointer(p, "conditions");
         Array(*conds, cp);
         for (size_t i = 0; i < conds->size(); ++i)
-            t.conditions.push_back(ReadCondition((*conds)[i], Child(cp, i), c));
+            t.conditions.push_back(ReadCondition((*conds)[i], JsonPointer(cp, i), c));
     }
     if (const json* e = Field(v, "exitTime")) {
         t.hasExitTime = true;
-        t.exitTime = NumberIn(*e, Child(p, "exitTime"), 0, std::numeric_limits<float>::max(), "of 0 or more");
+        t.exitTime = NumberIn(*e, JsonPointer(p, "exitTime"), 0, std::numeric_limits<float>::max(), "of 0 or more");
     }
     if (const json* d = Field(v, "duration"))
-        if (Number(*d, Child(p, "duration")) != 0)
-            Fail(Child(p, "duration"), "expected 0 (sprite animation does not blend), got " + Describe(*d));
-    if (const json* o = Field(v, "offset")) t.offset = NumberIn(*o, Child(p, "offset"), 0, 1, "from 0 to 1");
+        if (Number(*d, JsonPointer(p, "duration")) != 0)
+            Fail(JsonPointer(p, "duration"), "expected 0 (sprite animation does not blend), got " + Describe(*d));
+    if (const json* o = Field(v, "offset")) t.offset = NumberIn(*o, JsonPointer(p, "offset"), 0, 1, "from 0 to 1");
     if (const json* s = Field(v, "canTransitionToSelf"))
-        t.canTransitionToSelf = Bool(*s, Child(p, "canTransitionToSelf"));
+        t.canTransitionToSelf = Bool(*s, JsonPointer(p, "canTransitionToSelf"));
     if (t.conditions.empty() && !t.hasExitTime) Fail(p, "a transition needs conditions or an exitTime");
     return t;
 }
 
 std::shared_ptr<const StateMachineBehaviour> ReadHook(const json& v, const std::string& p) {
     ExpectObject(v, p, {"kind", "fields"});
-    std::string kp = Child(p, "kind");
+    std::string kp = JsonPointer(p, "kind");
     std::string kindName = Name(Required(v, p, "kind"), kp);
     const HookKind* kind = StateHookKinds::Find(kindName);
     if (!kind) Fail(kp, "unknown state hook kind " + Describe(kindName));
     std::unique_ptr<StateMachineBehaviour> hook = kind->make();
     if (const json* fields = Field(v, "fields")) {
-        std::string fp = Child(p, "fields");
+        std::string fp = JsonPointer(p, "fields");
         if (!fields->is_object()) Fail(fp, "expected an object, got " + Describe(*fields));
         for (auto it = fields->begin(); it != fields->end(); ++it) {
-            std::string ep = Child(fp, it.key());
+            std::string ep = JsonPointer(fp, it.key());
             const HookField* f = kind->FindField(it.key());
             if (!f) {
                 std::vector<std::string> names;
@@ -404,21 +390,21 @@ std::shared_ptr<AnimatorController> ReadController(std::string_view name, const 
     if (const json* params = Field(root, "parameters")) {
         Array(*params, "/parameters");
         for (size_t i = 0; i < params->size(); ++i) {
-            std::string p = Child("/parameters", i);
+            std::string p = JsonPointer("/parameters", i);
             const json& v = (*params)[i];
             ExpectObject(v, p, {"name", "type", "default"});
             AnimatorParameterDef d;
-            d.name = Name(Required(v, p, "name"), Child(p, "name"));
+            d.name = Name(Required(v, p, "name"), JsonPointer(p, "name"));
             d.hash = Animator::StringToHash(d.name);
             for (const AnimatorParameterDef& other : c->parameters)
                 if (other.hash == d.hash)
-                    Fail(Child(p, "name"), other.name == d.name
+                    Fail(JsonPointer(p, "name"), other.name == d.name
                                                ? "a second parameter " + Describe(d.name)
                                                : "same hash as the parameter " + Describe(other.name));
             d.type =
-                static_cast<AnimatorParamType>(OneOf(Required(v, p, "type"), Child(p, "type"), kParamTypes));
+                static_cast<AnimatorParamType>(OneOf(Required(v, p, "type"), JsonPointer(p, "type"), kParamTypes));
             if (const json* def = Field(v, "default")) {
-                std::string dp = Child(p, "default");
+                std::string dp = JsonPointer(p, "default");
                 switch (d.type) {
                     case AnimatorParamType::Bool:
                         d.defaultValue = Bool(*def, dp) ? 1.0f : 0.0f;
@@ -442,45 +428,45 @@ std::shared_ptr<AnimatorController> ReadController(std::string_view name, const 
     // Names first: transitions may lead to states further down.
     std::vector<std::string> stateNames;
     for (size_t i = 0; i < states.size(); ++i) {
-        std::string p = Child("/states", i);
+        std::string p = JsonPointer("/states", i);
         if (!states[i].is_object()) Fail(p, "expected an object, got " + Describe(states[i]));
-        std::string n = Name(Required(states[i], p, "name"), Child(p, "name"));
+        std::string n = Name(Required(states[i], p, "name"), JsonPointer(p, "name"));
         for (const std::string& other : stateNames)
             if (Animator::StringToHash(other) == Animator::StringToHash(n))
-                Fail(Child(p, "name"), other == n ? "a second state " + Describe(n)
+                Fail(JsonPointer(p, "name"), other == n ? "a second state " + Describe(n)
                                                   : "same hash as the state " + Describe(other));
         stateNames.push_back(n);
     }
     for (size_t i = 0; i < states.size(); ++i) {
-        std::string p = Child("/states", i);
+        std::string p = JsonPointer("/states", i);
         const json& v = states[i];
         ExpectObject(v, p, {"name", "clip", "speed", "loop", "writeDefaults", "hooks", "transitions"});
         AnimatorStateDef s;
         s.name = stateNames[i];
         s.nameHash = Animator::StringToHash(s.name);
         if (const json* clip = Field(v, "clip")) {
-            std::string cp = Child(p, "clip");
+            std::string cp = JsonPointer(p, "clip");
             std::string clipName = Name(*clip, cp);
             s.clip = library.FindClip(clipName);
             if (!s.clip) Fail(cp, "unknown clip " + Describe(clipName));
             s.loop = s.clip->loop;
         }
         if (const json* sp = Field(v, "speed"))
-            s.speed = NumberIn(*sp, Child(p, "speed"), 0, std::numeric_limits<float>::max(), "of 0 or more");
-        if (const json* loop = Field(v, "loop")) s.loop = Bool(*loop, Child(p, "loop"));
+            s.speed = NumberIn(*sp, JsonPointer(p, "speed"), 0, std::numeric_limits<float>::max(), "of 0 or more");
+        if (const json* loop = Field(v, "loop")) s.loop = Bool(*loop, JsonPointer(p, "loop"));
         if (const json* wd = Field(v, "writeDefaults"))
-            s.writeDefaults = Bool(*wd, Child(p, "writeDefaults"));
+            s.writeDefaults = Bool(*wd, JsonPointer(p, "writeDefaults"));
         if (const json* hooks = Field(v, "hooks")) {
-            std::string hp = Child(p, "hooks");
+            std::string hp = JsonPointer(p, "hooks");
             Array(*hooks, hp);
             for (size_t h = 0; h < hooks->size(); ++h)
-                s.behaviours.push_back(ReadHook((*hooks)[h], Child(hp, h)));
+                s.behaviours.push_back(ReadHook((*hooks)[h], JsonPointer(hp, h)));
         }
         if (const json* ts = Field(v, "transitions")) {
-            std::string tp = Child(p, "transitions");
+            std::string tp = JsonPointer(p, "transitions");
             Array(*ts, tp);
             for (size_t t = 0; t < ts->size(); ++t)
-                s.transitions.push_back(ReadTransition((*ts)[t], Child(tp, t), *c, stateNames, false));
+                s.transitions.push_back(ReadTransition((*ts)[t], JsonPointer(tp, t), *c, stateNames, false));
         }
         c->states.push_back(std::move(s));
     }
@@ -488,7 +474,7 @@ std::shared_ptr<AnimatorController> ReadController(std::string_view name, const 
         Array(*any, "/anyState");
         for (size_t t = 0; t < any->size(); ++t)
             c->anyStateTransitions.push_back(
-                ReadTransition((*any)[t], Child("/anyState", t), *c, stateNames, true));
+                ReadTransition((*any)[t], JsonPointer("/anyState", t), *c, stateNames, true));
     }
     if (const json* def = Field(root, "defaultState")) {
         std::string n = Name(*def, "/defaultState");

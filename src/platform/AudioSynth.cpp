@@ -1,4 +1,5 @@
 #include "platform/AudioSynth.h"
+#include "platform/Json.h"
 
 #include <algorithm>
 #include <charconv>
@@ -87,22 +88,6 @@ std::string Show(const json& v) {
     return s;
 }
 
-std::string Child(const std::string& path, std::string_view key) {
-    std::string out = path + "/";
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Child(const std::string& path, size_t index) {
-    return path + "/" + std::to_string(index);
-}
 
 std::string JoinNames(std::initializer_list<std::string_view> names) {
     std::string out;
@@ -120,7 +105,7 @@ void ExpectObject(const json& j, const std::string& path) {
 void CheckKeys(const json& obj, const std::string& path, std::initializer_list<std::string_view> allowed) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end())
-            Throw(Child(path, it.key()), "unknown key; expected one of " + JoinNames(allowed));
+            Throw(JsonPointer(path, it.key()), "unknown key; expected one of " + JoinNames(allowed));
     }
 }
 
@@ -145,17 +130,17 @@ double NumberValue(const json& v, const std::string& path, double lo, double hi)
 double Number(const json& obj, const std::string& path, std::string_view key, double lo, double hi,
               double def) {
     const json* v = Get(obj, key);
-    return v ? NumberValue(*v, Child(path, key), lo, hi) : def;
+    return v ? NumberValue(*v, JsonPointer(path, key), lo, hi) : def;
 }
 
 double RequireNumber(const json& obj, const std::string& path, std::string_view key, double lo, double hi) {
-    return NumberValue(Require(obj, path, key), Child(path, key), lo, hi);
+    return NumberValue(Require(obj, path, key), JsonPointer(path, key), lo, hi);
 }
 
 bool Bool(const json& obj, const std::string& path, std::string_view key, bool def) {
     const json* v = Get(obj, key);
     if (!v) return def;
-    if (!v->is_boolean()) Throw(Child(path, key), "expected true or false, got " + Show(*v));
+    if (!v->is_boolean()) Throw(JsonPointer(path, key), "expected true or false, got " + Show(*v));
     return v->get<bool>();
 }
 
@@ -182,7 +167,7 @@ uint32_t Hash(std::string_view s, uint32_t salt) {
 
 // The settings shared by effect parts and instruments. Which keys are allowed is the caller's business.
 void ReadVoice(const json& j, const std::string& path, Part& p, bool instrument) {
-    p.wave = ReadWave(Require(j, path, "wave"), Child(path, "wave"));
+    p.wave = ReadWave(Require(j, path, "wave"), JsonPointer(path, "wave"));
     p.gain = Number(j, path, "gain", 0, 8, 1);
     p.duty = Number(j, path, "duty", 0.01, 0.99, 0.5);
     p.slide = Number(j, path, "slide", -96, 96, 0);
@@ -190,17 +175,17 @@ void ReadVoice(const json& j, const std::string& path, Part& p, bool instrument)
     p.lowpass = Number(j, path, "lowpass", 1, 22050, 0);
     p.lowpassEnd = Number(j, path, "lowpassEnd", 1, 22050, 0);
     if (p.lowpassEnd > 0 && p.lowpass <= 0)
-        Throw(Child(path, "lowpassEnd"), "needs \"lowpass\" as its start");
+        Throw(JsonPointer(path, "lowpassEnd"), "needs \"lowpass\" as its start");
     p.highpass = Number(j, path, "highpass", 1, 22050, 0);
     if (const json* v = Get(j, "vibrato")) {
-        std::string vp = Child(path, "vibrato");
+        std::string vp = JsonPointer(path, "vibrato");
         ExpectObject(*v, vp);
         CheckKeys(*v, vp, {"rate", "depth"});
         p.vibratoRate = RequireNumber(*v, vp, "rate", 0, 50);
         p.vibratoDepth = RequireNumber(*v, vp, "depth", 0, 24);
     }
     if (const json* v = Get(j, "envelope")) {
-        std::string ep = Child(path, "envelope");
+        std::string ep = JsonPointer(path, "envelope");
         ExpectObject(*v, ep);
         CheckKeys(*v, ep, {"attack", "decay", "sustain", "release", "curve"});
         // Instruments play many notes: short tails keep a score's render time bounded.
@@ -225,14 +210,14 @@ Part ReadEffectPart(const json& j, const std::string& path) {
     const json* f = Get(j, "freq");
     if (f) {
         p.hasFreq = true;
-        p.freq = NumberValue(*f, Child(path, "freq"), 1, kSampleRate);
+        p.freq = NumberValue(*f, JsonPointer(path, "freq"), 1, kSampleRate);
     } else if (p.wave != Wave::Noise) {
         Throw(path, "missing key \"freq\"");
     }
     p.freqEnd = Number(j, path, "freqEnd", 1, kSampleRate, 0);
-    if (p.freqEnd > 0 && !p.hasFreq) Throw(Child(path, "freqEnd"), "needs \"freq\" as its start");
+    if (p.freqEnd > 0 && !p.hasFreq) Throw(JsonPointer(path, "freqEnd"), "needs \"freq\" as its start");
     if (p.freqEnd > 0 && p.slide != 0)
-        Throw(Child(path, "freqEnd"), "use either \"freqEnd\" or \"slide\", not both");
+        Throw(JsonPointer(path, "freqEnd"), "use either \"freqEnd\" or \"slide\", not both");
     return p;
 }
 
@@ -404,7 +389,7 @@ std::unique_ptr<AudioClip> ReadEffect(std::string name, const json& root) {
     if (parts.size() > kMaxParts) Throw("/parts", "at most " + std::to_string(kMaxParts) + " parts");
     std::vector<double> mix(Samples(duration), 0.0);
     for (size_t i = 0; i < parts.size(); ++i) {
-        std::string path = Child("/parts", i);
+        std::string path = JsonPointer("/parts", i);
         Part p = ReadEffectPart(parts[i], path);
         double end = p.start + SoundingSeconds(p);
         if (end > duration + 1e-6)
@@ -443,7 +428,7 @@ bool ParsePitch(std::string_view s, double& freq) {
 void ReadNotes(const json& list, const std::string& path, std::vector<Note>& notes) {
     if (!list.is_array()) Throw(path, "expected a list of strings of notes, got " + Show(list));
     for (size_t li = 0; li < list.size(); ++li) {
-        std::string lp = Child(path, li);
+        std::string lp = JsonPointer(path, li);
         if (!list[li].is_string()) Throw(lp, "expected a string of notes, got " + Show(list[li]));
         std::istringstream in(list[li].get<std::string>());
         std::string tok;
@@ -491,20 +476,20 @@ std::unique_ptr<AudioClip> ReadScore(std::string name, const json& root) {
     std::vector<Track> parsed;
     double work = 0, tail = 0;
     for (size_t i = 0; i < tracks.size(); ++i) {
-        std::string path = Child("/tracks", i);
+        std::string path = JsonPointer("/tracks", i);
         const json& t = tracks[i];
         ExpectObject(t, path);
         CheckKeys(t, path, {"instrument", "notes"});
         Track tr;
-        tr.instrument = ReadInstrument(Require(t, path, "instrument"), Child(path, "instrument"));
-        ReadNotes(Require(t, path, "notes"), Child(path, "notes"), tr.notes);
+        tr.instrument = ReadInstrument(Require(t, path, "instrument"), JsonPointer(path, "instrument"));
+        ReadNotes(Require(t, path, "notes"), JsonPointer(path, "notes"), tr.notes);
         double sum = 0;
         for (auto& n : tr.notes) {
             sum += n.beats;
             if (n.freq > 0) work += n.beats * secondsPerBeat + tr.instrument.env.release;
         }
         if (std::abs(sum - beats) > 1e-6)
-            Throw(Child(path, "notes"), "the notes add up to " + Fmt(sum) + " beats; expected " + Fmt(beats));
+            Throw(JsonPointer(path, "notes"), "the notes add up to " + Fmt(sum) + " beats; expected " + Fmt(beats));
         tail = std::max(tail, tr.instrument.env.release);
         parsed.push_back(std::move(tr));
     }
