@@ -4,11 +4,16 @@
 
 #include "integration/GameFixture.h"
 
+#include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "core/MisionSprite.h"
+#include "core/ShopSprite.h"
+#include "core/UIState.h"
 #include "core/MissionManager.h"
 #include "core/PrefKeys.h"
 #include "platform/PrefStore.h"
 #include "platform/Ui.h"
+#include "social/AdsControl.h"
 #include "social/ScriptedAdSdk.h"
 
 namespace dm::testing {
@@ -30,6 +35,12 @@ protected:
         SceneObject* o = At(path);
         Text* t = o ? o->GetComponent<Text>() : nullptr;
         return t ? t->text : "<none>";
+    }
+    template <class T>
+    size_t CountOf() {
+        std::vector<T*> all;
+        world->FindObjectsOfType(all);
+        return all.size();
     }
     int Pref(std::string_view key) { return world->prefs().GetInt(key); }
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
@@ -102,6 +113,25 @@ TEST_F(MissionWalk, AMissionFromTheMapToTheResultAndBackHome) {
     EXPECT_FALSE(Shown("Canvas/MapMenu/Map/Mission1"));
     EXPECT_TRUE(Shown("Canvas/MapMenu/Map/Mission2"));
     EXPECT_EQ(TextOf("Canvas/TopMenu/Coins/Value"), "20");
+    // The lasting objects of the front end are still there once each.
+    EXPECT_EQ(CountOf<UIState>(), 1u);
+    EXPECT_EQ(CountOf<AudioManager>(), 1u);
+    EXPECT_EQ(CountOf<MisionSprite>(), 1u);
+    EXPECT_EQ(CountOf<ShopSprite>(), 1u);
+    EXPECT_EQ(CountOf<AdsControl>(), 1u);
+}
+
+TEST_F(MissionWalk, TheSettingsPanelSwitchesTheMusicOffAndKeepsIt) {
+    EnterHome();
+    Tap(CentreOf("Canvas/TopMenu/SettingButton"));
+    ASSERT_TRUE(Shown("Canvas/SettingPanel"));
+    EXPECT_TRUE(Shown("Canvas/SettingPanel/Window/Music/On"));
+    Tap(CentreOf("Canvas/SettingPanel/Window/Music/Icon"));
+    EXPECT_EQ(Pref(PrefKeys::Music), 1);
+    EXPECT_TRUE(Shown("Canvas/SettingPanel/Window/Music/Off"));
+    EXPECT_TRUE(AudioManager::Instance()->background->mute());
+    Tap(CentreOf("Canvas/SettingPanel/Window/Close"));
+    EXPECT_FALSE(Shown("Canvas/SettingPanel"));
 }
 
 TEST_F(MissionWalk, PauseAsksForAnAdvertAndStopsTheClockUntilResumed) {

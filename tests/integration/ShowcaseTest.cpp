@@ -1,3 +1,5 @@
+#include <SDL.h>
+
 #include "integration/GameFixture.h"
 
 #include "platform/Particles.h"
@@ -18,6 +20,22 @@ TEST_F(Showcase, ButtonsPlayTheirSoundsAndTheWorldIsDrawn) {
     EXPECT_EQ(PlaysOn("Explosion"), 1);
     EXPECT_EQ(PlaysOn("Coin sound"), 1);
     EXPECT_EQ(PlaysOn("Zombie"), 0);
+
+    // The keyboard presses the buttons it is mapped to, as a finger would.
+    auto key = [&](SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.scancode = code;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        world->Service<Input>().HandleEvent(e);
+        Frames(2);
+    };
+    key(SDL_SCANCODE_J, true);
+    key(SDL_SCANCODE_J, false);
+    key(SDL_SCANCODE_K, true);
+    key(SDL_SCANCODE_K, false);
+    EXPECT_EQ(PlaysOn("Gunshot"), 2);
+    EXPECT_EQ(PlaysOn("Explosion"), 2);
 
     auto* sparks = world->Find("Sparks")->GetComponent<ParticleSystem>();
     EXPECT_TRUE(sparks->isPlaying());
