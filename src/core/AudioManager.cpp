@@ -1,6 +1,7 @@
 #include "core/AudioManager.h"
 
 #include "platform/Log.h"
+#include "platform/SingleInstance.h"
 #include "platform/World.h"
 
 namespace dm {
@@ -11,14 +12,8 @@ AudioManager* AudioManager::Instance() {
 }
 
 void AudioManager::Awake() {
-    AudioManager* first = instance.get();
-    if (first && first != this && &first->world() == &world()) {
-        // "Home" entered again: the copy goes before it can play anything.
-        world().Destroy(&object());
-        return;
-    }
-    instance = this;
-    world().DontDestroyOnLoad(&object());
+    // "Home" entered again: the copy goes before it can play anything.
+    if (!KeepFirstInstance(*this, instance)) return;
 }
 
 void AudioManager::Update() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/SingleInstance.h"
 #include "platform/World.h"
 
 namespace dm {
@@ -44,13 +45,7 @@ const Sprite* MisionSprite::GetMissionIcon(std::string_view _text) const {
 }
 
 void MisionSprite::Awake() {
-    MisionSprite* first = instance.get();
-    if (first && first != this && &first->world() == &world()) {
-        world().Destroy(&object());
-        return;
-    }
-    instance = this;
-    world().DontDestroyOnLoad(&object());
+    if (!KeepFirstInstance(*this, instance)) return;
 }
 
 }  // namespace dm

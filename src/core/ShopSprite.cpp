@@ -1,5 +1,6 @@
 #include "core/ShopSprite.h"
 
+#include "platform/SingleInstance.h"
 #include "platform/World.h"
 
 namespace dm {
@@ -10,13 +11,7 @@ ShopSprite* ShopSprite::Instance() {
 }
 
 void ShopSprite::Awake() {
-    ShopSprite* first = instance.get();
-    if (first && first != this && &first->world() == &world()) {
-        world().Destroy(&object());
-        return;
-    }
-    instance = this;
-    world().DontDestroyOnLoad(&object());
+    if (!KeepFirstInstance(*this, instance)) return;
 }
 
 }  // namespace dm

@@ -1,5 +1,6 @@
 #include "core/UIState.h"
 
+#include "platform/SingleInstance.h"
 #include "platform/World.h"
 
 namespace dm {
@@ -10,14 +11,8 @@ UIState* UIState::Instance() {
 }
 
 void UIState::Awake() {
-    UIState* first = _instance.get();
-    if (first && first != this && &first->world() == &world()) {
-        // "Home" entered again: the first instance keeps its state.
-        world().Destroy(&object());
-        return;
-    }
-    _instance = this;
-    world().DontDestroyOnLoad(&object());
+    // "Home" entered again: the first instance keeps its state.
+    if (!KeepFirstInstance(*this, _instance)) return;
     currenState = UI_STATE::HOME;
 }
 

@@ -1,6 +1,7 @@
 #include "social/AdsControl.h"
 
 #include "core/GameData.h"
+#include "platform/SingleInstance.h"
 #include "platform/World.h"
 
 namespace dm {
@@ -11,14 +12,8 @@ AdsControl* AdsControl::Instance() {
 }
 
 void AdsControl::Awake() {
-    AdsControl* first = _instance.get();
-    if (first && first != this && &first->world() == &world()) {
-        world().Destroy(&object());
-        return;
-    }
-    _instance = this;
+    if (!KeepFirstInstance(*this, _instance)) return;
     RequestInterstitial();
-    world().DontDestroyOnLoad(&object());
 
     AdSdks& sdks = world().Service<AdSdks>();
     if (sdks.videos().isSupported()) sdks.videos().Initialize(VideoGameID_Android);
