@@ -113,6 +113,7 @@ int RunGame(const Options& o) {
         std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
         return 1;
     }
+    world.Service<FocusPause>().enabled = o.pauseWhenUnfocused;
     RenderService& render = world.Service<RenderService>();
     Input& input = world.Service<Input>();
     SdlWindowBackend* window = nullptr;

@@ -30,7 +30,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.set_version_flag("--version", std::string("dunmarrow ") + DUNMARROW_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window or sound (the default without a display)");
     auto* full = app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (Alt+Enter or F11 toggles)");
-    app.add_flag("--windowed{false}", o.fullscreen, "Start in a window (the default)")->excludes(full);
+    bool windowed = false;
+    app.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     std::string size;
     app.add_option("--size", size, "Window size, or the picture size of a headless screenshot")
         ->check(SizeValidator());
@@ -51,11 +52,16 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                                  "Check every content file of a folder (the game's own by default), print each "
                                  "mistake and exit")
                       ->expected(0, 1);
+    bool keepRunning = false;
+    app.add_flag("--keep-running-unfocused", keepRunning,
+                 "Keep playing while the window is in the background (it pauses and mutes by default)");
     app.add_flag("-v,--verbose", o.verbose, "Print the development log");
     try {
         app.parse(argc, argv);
         if (!size.empty()) std::sscanf(size.c_str(), "%d%*c%d", &o.width, &o.height);
         if (check->count() > 0) o.checkContent = checkDir;
+        if (windowed) o.fullscreen = false;
+        o.pauseWhenUnfocused = !keepRunning;
     } catch (const CLI::ParseError& e) {
         r.exitCode = app.exit(e);
         if (*r.exitCode != 0) r.exitCode = 2;
