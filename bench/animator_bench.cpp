@@ -11,10 +11,9 @@
 #include <string>
 
 #include "AllocationCounter.h"
-#include "platform/AnimationLoader.h"
-#include "platform/Animator.h"
-#include "platform/World.h"
-
+#include "platform/animation/AnimationLoader.h"
+#include "platform/animation/Animator.h"
+#include "platform/scene/World.h"
 
 namespace {
 

@@ -26,12 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collider2D.h"
 #include "AllocationCounter.h"
-#include "platform/Physics2D.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/World.h"
 #include "player/CharacterPhysicController.h"
-#include "platform/World.h"
-
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "AllocationCounter.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "world/SmartPool.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/RenderService.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/World.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the content loader as a template, a scene or the settings.
 // The first byte picks which; the loader must report errors and never crash or leak.
-//   mkdir -p fuzz/corpus-work && build/fuzz/content_fuzz -dict=fuzz/content.dict fuzz/corpus-work fuzz/corpus/content
+//   mkdir -p fuzz/corpus-work && build/fuzz/content_fuzz -dict=fuzz/content.dict fuzz/corpus-work
+//   fuzz/corpus/content
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +10,8 @@
 #include <string>
 
 #include "app/GameKinds.h"
-#include "platform/ContentLoader.h"
-#include "platform/World.h"
+#include "platform/content/ContentLoader.h"
+#include "platform/scene/World.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/SqlitePrefStore.h"
+#include "platform/save/SqlitePrefStore.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Sprite.h"
+#include "platform/render/Sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dm::SpriteLibrary lib;
@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto errors = lib.LoadText("fuzz.txt", text);
     // Either everything went in or nothing did.
     if (!errors.empty() && lib.size() != 0) __builtin_trap();
-    for (size_t i = 0; i < lib.size(); ++i) (void)lib.Find("a");
+    for (size_t i = 0; i < lib.size(); ++i)
+        (void)lib.Find("a");
     return 0;
 }

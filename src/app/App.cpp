@@ -2,7 +2,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 namespace dm {
 

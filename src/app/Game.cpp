@@ -11,15 +11,15 @@
 #include "app/GameKinds.h"
 #include "core/MissionManager.h"
 #include "core/PrefKeys.h"
-#include "platform/Audio.h"
-#include "platform/ContentLoader.h"
-#include "platform/Input.h"
-#include "platform/Log.h"
-#include "platform/RenderService.h"
-#include "platform/SdlWindow.h"
-#include "platform/SqlitePrefStore.h"
-#include "platform/UiOverlay.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/base/Log.h"
+#include "platform/content/ContentLoader.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderService.h"
+#include "platform/save/SqlitePrefStore.h"
+#include "platform/scene/World.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/ui/UiOverlay.h"
 
 namespace dm {
 
@@ -32,7 +32,8 @@ bool DisplayAvailable() {
 }
 
 // Keeps the input's idea of the window in step with the letterboxed picture.
-void UpdateWindowGeometry(SdlWindowBackend& window, RenderService& render, Input& input, WindowGeometry& last) {
+void UpdateWindowGeometry(SdlWindowBackend& window, RenderService& render, Input& input,
+                          WindowGeometry& last) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window.window(), &ww, &wh);
     if (ww <= 0 || wh <= 0) return;
@@ -46,8 +47,9 @@ void UpdateWindowGeometry(SdlWindowBackend& window, RenderService& render, Input
                   static_cast<float>(screen.w) * sx, static_cast<float>(screen.h) * sy};
     g.screenWidth = screen.w;
     g.screenHeight = screen.h;
-    if (g.windowWidth == last.windowWidth && g.windowHeight == last.windowHeight && g.viewport == last.viewport &&
-        g.screenWidth == last.screenWidth && g.screenHeight == last.screenHeight)
+    if (g.windowWidth == last.windowWidth && g.windowHeight == last.windowHeight &&
+        g.viewport == last.viewport && g.screenWidth == last.screenWidth &&
+        g.screenHeight == last.screenHeight)
         return;
     last = g;
     input.SetWindowGeometry(g);
@@ -78,9 +80,11 @@ std::string DefaultContentDir() {
 int CheckContentFolder(const std::string& dir) {
     RegisterGameKinds();
     std::vector<std::string> errors = CheckContent(dir.empty() ? DefaultContentDir() : dir);
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (const std::string& e : errors)
+        std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
-        std::fprintf(stderr, "dunmarrow: %zu content mistake%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+        std::fprintf(stderr, "dunmarrow: %zu content mistake%s\n", errors.size(),
+                     errors.size() == 1 ? "" : "s");
         return 1;
     }
     std::printf("dunmarrow: content is sound\n");
@@ -133,10 +137,12 @@ int RunGame(const Options& o) {
             Log::Warning("no window (" + error + "); running headless");
         }
     }
-    if (!window && !o.screenshot.empty()) render.SetBackend(std::make_unique<SoftwareBackend>(o.width, o.height));
+    if (!window && !o.screenshot.empty())
+        render.SetBackend(std::make_unique<SoftwareBackend>(o.width, o.height));
     // A mission is entered from the front end, whose lasting objects (sound, icons, adverts) it needs.
     if (!world.LoadSceneNow(o.mission ? "Home" : o.scene)) {
-        std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n", o.mission ? "Home" : o.scene.c_str());
+        std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n",
+                     o.mission ? "Home" : o.scene.c_str());
         return 1;
     }
     if (o.mission) {
@@ -180,8 +186,9 @@ int RunGame(const Options& o) {
         if (!o.screenshot.empty() && frame == shotFrame) takeShot();
     }
     if (!o.screenshot.empty() && !shotTaken) takeShot();
-    std::printf("dunmarrow: scene %s, %s, %llu frames, %.2f s of game time, %s\n", world.activeScene().c_str(),
-                RunResult(world).c_str(), static_cast<unsigned long long>(world.time().frameCount), world.time().time,
+    std::printf("dunmarrow: scene %s, %s, %llu frames, %.2f s of game time, %s\n",
+                world.activeScene().c_str(), RunResult(world).c_str(),
+                static_cast<unsigned long long>(world.time().frameCount), world.time().time,
                 window ? "window" : "headless");
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "core/CoreKinds.h"
 #include "economy/EconomyKinds.h"
-#include "platform/PlatformKinds.h"
+#include "platform/content/PlatformKinds.h"
 #include "player/PlayerKinds.h"
 #include "social/SocialKinds.h"
 #include "world/WorldKinds.h"

@@ -13,8 +13,8 @@ struct SizeValidator : CLI::Validator {
         func_ = [](const std::string& s) -> std::string {
             int w = 0, h = 0;
             char x = 0, rest = 0;
-            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 160 ||
-                h < 90 || w > 16384 || h > 16384)
+            if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+                w < 160 || h < 90 || w > 16384 || h > 16384)
                 return "expected a size such as 1280x720 (at least 160x90), got " + s;
             return {};
         };
@@ -29,7 +29,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     CLI::App app{"Dunmarrow: fight zombies and skeletons through eighteen missions.", "dunmarrow"};
     app.set_version_flag("--version", std::string("dunmarrow ") + DUNMARROW_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window or sound (the default without a display)");
-    auto* full = app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (Alt+Enter or F11 toggles)");
+    auto* full =
+        app.add_flag("--fullscreen", o.fullscreen, "Start in full screen (Alt+Enter or F11 toggles)");
     bool windowed = false;
     app.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     std::string size;
@@ -38,8 +39,10 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.add_option("--frames", o.frames, "Stop after this many frames and print a summary")
         ->check(CLI::Range(0, 100000000));
     app.add_option("--seed", o.seed, "Seed the random generator");
-    app.add_option("--save", o.savePath, "Keep the saved game in this file instead of the user's data folder");
-    app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")->check(CLI::ExistingDirectory);
+    app.add_option("--save", o.savePath,
+                   "Keep the saved game in this file instead of the user's data folder");
+    app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")
+        ->check(CLI::ExistingDirectory);
     auto* scene = app.add_option("--scene", o.scene, "Start in this scene");
     app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
         ->check(CLI::Range(1, 18))
@@ -48,10 +51,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame for --screenshot (default: the last)")
         ->check(CLI::Range(1, 100000000));
     std::string checkDir;
-    auto* check = app.add_option("--check-content", checkDir,
-                                 "Check every content file of a folder (the game's own by default), print each "
-                                 "mistake and exit")
-                      ->expected(0, 1);
+    auto* check =
+        app.add_option("--check-content", checkDir,
+                       "Check every content file of a folder (the game's own by default), print each "
+                       "mistake and exit")
+            ->expected(0, 1);
     bool keepRunning = false;
     app.add_flag("--keep-running-unfocused", keepRunning,
                  "Keep playing while the window is in the background (it pauses and mutes by default)");

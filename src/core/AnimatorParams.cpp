@@ -1,6 +1,6 @@
 #include "core/AnimatorParams.h"
 
-#include "platform/Animator.h"
+#include "platform/animation/Animator.h"
 
 namespace dm {
 

@@ -1,8 +1,8 @@
 #include "core/AudioManager.h"
 
-#include "platform/Log.h"
-#include "platform/SingleInstance.h"
-#include "platform/World.h"
+#include "platform/base/Log.h"
+#include "platform/scene/SingleInstance.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

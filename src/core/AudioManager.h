@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Handle.h"
-#include "platform/Object.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

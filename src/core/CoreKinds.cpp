@@ -12,9 +12,9 @@
 #include "core/ShopSprite.h"
 #include "core/UIInterfaceScript.h"
 #include "core/UIState.h"
-#include "platform/ContentLibraries.h"
-#include "platform/ContentRegistry.h"
-#include "platform/Ui.h"
+#include "platform/content/ContentLibraries.h"
+#include "platform/content/ContentRegistry.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 
@@ -57,7 +57,9 @@ void RegisterCoreKinds() {
         .Field("zombieValue", &GameOver::zombieValue)
         .Field("cashValue", &GameOver::cashValue)
         .Field("coinValue", &GameOver::coinValue);
-    Kind<MissionObjective>().Field("objective", &MissionObjective::objective).Field("progress", &MissionObjective::progress);
+    Kind<MissionObjective>()
+        .Field("objective", &MissionObjective::objective)
+        .Field("progress", &MissionObjective::progress);
     Kind<MisionSprite>().Field("missionSprite", &MisionSprite::missionSprite);
     Kind<ShopSprite>()
         .Field("heroSprite", &ShopSprite::heroSprite)

@@ -4,9 +4,9 @@
 #include "core/HomeManager.h"
 #include "core/MapMenu.h"
 #include "core/Setting.h"
-#include "platform/ContentLibraries.h"
-#include "platform/ContentRegistry.h"
-#include "platform/Ui.h"
+#include "platform/content/ContentLibraries.h"
+#include "platform/content/ContentRegistry.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "core/PrefKeys.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/World.h"
+#include "platform/base/Log.h"
+#include "platform/save/PrefStore.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

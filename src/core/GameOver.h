@@ -2,7 +2,7 @@
 // The result panel: "Mission completed" or "Mission fail", the kills, cash and coins of the
 // mission, and their payment into the save, once, when the panel is first shown.
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

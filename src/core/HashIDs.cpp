@@ -1,7 +1,7 @@
 #include "core/HashIDs.h"
 
-#include "platform/Animator.h"
-#include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

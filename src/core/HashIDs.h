@@ -2,7 +2,7 @@
 // The animator's hashes of the parameter names shared with the animation data, made once on
 // first use. Equal names give equal hashes, so setting by hash and by name reach one parameter.
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

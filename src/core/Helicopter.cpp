@@ -5,9 +5,9 @@
 #include "core/PrefKeys.h"
 #include "core/Scripts.h"
 #include "core/UIInterfaceScript.h"
-#include "platform/Animator.h"
-#include "platform/PrefStore.h"
-#include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/save/PrefStore.h"
+#include "platform/scene/World.h"
 #include "world/SmartPool.h"
 
 namespace dm {

@@ -3,8 +3,8 @@
 // and records the mission as completed; its departure animation then calls GenBomb and, at the end,
 // ShowMissionComplete, the only way a won mission reaches the result panel.
 
-#include "platform/Layers.h"
-#include "platform/Object.h"
+#include "platform/physics/Layers.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

@@ -2,9 +2,9 @@
 // The front end's start: the front-end music, the first-run gift, and the menus, after a
 // five-second loading bar on the first visit of the run and at once on the way back from a mission.
 
-#include "platform/Handle.h"
-#include "platform/Object.h"
-#include "platform/Routine.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Routine.h"
 
 namespace dm {
 

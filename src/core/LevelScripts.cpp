@@ -7,10 +7,10 @@
 #include "core/Scripts.h"
 #include "core/UIInterfaceScript.h"
 #include "core/UIState.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/World.h"
+#include "platform/base/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/save/PrefStore.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

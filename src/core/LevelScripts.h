@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/MissionData.h"
-#include "platform/Handle.h"
-#include "platform/Object.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

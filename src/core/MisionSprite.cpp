@@ -3,8 +3,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/SingleInstance.h"
-#include "platform/World.h"
+#include "platform/scene/SingleInstance.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

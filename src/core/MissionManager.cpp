@@ -4,8 +4,8 @@
 #include "core/LevelScripts.h"
 #include "core/Scripts.h"
 #include "core/UIInterfaceScript.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/base/Log.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

@@ -2,8 +2,8 @@
 // The HUD's objective line until the full HUD arrives: the mission's one-line objective and, for a
 // mission that counts targets, how many of them are done.
 
-#include "platform/Handle.h"
-#include "platform/Object.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

@@ -5,7 +5,7 @@
 #include "core/AudioManager.h"
 #include "core/MisionSprite.h"
 #include "core/MissionManager.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 

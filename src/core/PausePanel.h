@@ -2,7 +2,7 @@
 // The pause panel: the mission's objective, its progress and its icon, filled the first time the
 // panel is shown in a mission (later pauses show the same texts).
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

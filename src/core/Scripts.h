@@ -3,7 +3,7 @@
 // bootstrap. The slots only point at objects the gameplay scene owns; each new gameplay scene
 // overwrites them, and they read as none once their object is gone.
 
-#include "platform/Handle.h"
+#include "platform/scene/Handle.h"
 
 namespace dm {
 

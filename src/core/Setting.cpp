@@ -2,9 +2,9 @@
 
 #include "core/AudioManager.h"
 #include "core/PrefKeys.h"
-#include "platform/PrefStore.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/save/PrefStore.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/Handle.h"
-#include "platform/Object.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

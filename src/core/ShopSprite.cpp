@@ -1,7 +1,7 @@
 #include "core/ShopSprite.h"
 
-#include "platform/SingleInstance.h"
-#include "platform/World.h"
+#include "platform/scene/SingleInstance.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

@@ -1,7 +1,7 @@
 #include "core/SingletonManager.h"
 
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/base/Log.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/Scripts.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 #include "social/AdsControl.h"
 
 namespace dm {

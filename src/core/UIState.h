@@ -2,7 +2,7 @@
 // Whether the front end is entered for the first time in this run or on the way back from a
 // mission. Stands in "Home", survives scene loads, and removes any later copy of itself.
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

@@ -1,8 +1,8 @@
 #include "economy/EconomyKinds.h"
 
 #include "economy/PurchaseMenu.h"
-#include "platform/ContentRegistry.h"
-#include "platform/Ui.h"
+#include "platform/content/ContentRegistry.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 

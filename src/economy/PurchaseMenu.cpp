@@ -4,7 +4,7 @@
 
 #include "core/AudioManager.h"
 #include "core/GameData.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The coin and cash display of the front end. Every screen that changes a balance refreshes it.
 
-#include "platform/Handle.h"
-#include "platform/Object.h"
+#include "platform/scene/Handle.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

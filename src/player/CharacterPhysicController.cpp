@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/TagManagers.h"
-#include "platform/Physics2D.h"
-#include "platform/World.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 
@@ -15,13 +15,15 @@ void CharacterPhysicController::Awake() {
     // The spacing is fixed from the collider and scale at creation.
     Vec2 size = _boxCollider ? _boxCollider->size : Vec2{};
     Vec3 scale = _transform->localScale;
-    _horizontalDistanceBetweenRays =
-        (size.x * std::fabs(scale.x) - 2 * default_skinWidth) / static_cast<float>(default_numberVerticalRays - 1);
-    _verticalDistanceBetweenRays =
-        (size.y * std::fabs(scale.y) - 2 * default_skinWidth) / static_cast<float>(default_numberHorizontalRays - 1);
+    _horizontalDistanceBetweenRays = (size.x * std::fabs(scale.x) - 2 * default_skinWidth) /
+                                     static_cast<float>(default_numberVerticalRays - 1);
+    _verticalDistanceBetweenRays = (size.y * std::fabs(scale.y) - 2 * default_skinWidth) /
+                                   static_cast<float>(default_numberHorizontalRays - 1);
 }
 
-void CharacterPhysicController::LateUpdate() { Move(_velocity * world().time().deltaTime); }
+void CharacterPhysicController::LateUpdate() {
+    Move(_velocity * world().time().deltaTime);
+}
 
 void CharacterPhysicController::Move(Vec2 deltaMovement) {
     if (handleCollisions_ && _boxCollider) {

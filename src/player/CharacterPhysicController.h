@@ -4,10 +4,10 @@
 // its box collider keep it out of other colliders before it is translated, once per frame in the
 // late tick.
 
-#include "platform/Collider2D.h"
-#include "platform/Layers.h"
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/base/Math.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

@@ -1,6 +1,6 @@
 #include "player/PlayerKinds.h"
 
-#include "platform/ContentRegistry.h"
+#include "platform/content/ContentRegistry.h"
 #include "player/CharacterPhysicController.h"
 
 namespace dm {

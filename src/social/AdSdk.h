@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Event.h"
-#include "platform/World.h"
+#include "platform/scene/Event.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

@@ -1,8 +1,8 @@
 #include "social/AdsControl.h"
 
 #include "core/GameData.h"
-#include "platform/SingleInstance.h"
-#include "platform/World.h"
+#include "platform/scene/SingleInstance.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 #include "social/AdSdk.h"
 
 namespace dm {

@@ -1,6 +1,6 @@
 #include "social/SocialKinds.h"
 
-#include "platform/ContentRegistry.h"
+#include "platform/content/ContentRegistry.h"
 #include "social/AdsControl.h"
 
 namespace dm {

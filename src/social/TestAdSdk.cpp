@@ -1,7 +1,7 @@
 #include "social/TestAdSdk.h"
 
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 

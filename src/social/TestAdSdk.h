@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Handle.h"
+#include "platform/scene/Handle.h"
 #include "social/AdSdk.h"
 
 namespace dm {

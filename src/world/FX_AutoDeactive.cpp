@@ -1,8 +1,8 @@
 #include "world/FX_AutoDeactive.h"
 
 #include "core/AudioManager.h"
-#include "platform/Animation.h"
-#include "platform/Particles.h"
+#include "platform/animation/Animation.h"
+#include "platform/particles/Particles.h"
 #include "world/SmartPool.h"
 
 namespace dm {

@@ -1,7 +1,7 @@
 #pragma once
 // A pooled effect that stays where it was spawned: it plays once and goes back to its pool.
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

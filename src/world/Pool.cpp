@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "world/PoolIdentify.h"
 #include "world/SmartPool.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Handle.h"
-#include "platform/Math.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Handle.h"
 
 namespace dm {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/Object.h"
+#include "platform/scene/Object.h"
 
 namespace dm {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/SingletonManager.h"
-#include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/base/Log.h"
+#include "platform/scene/World.h"
 
 namespace dm {
 

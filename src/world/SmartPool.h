@@ -6,8 +6,8 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Object.h"
 #include "world/Pool.h"
 #include "world/PoolIdentify.h"
 

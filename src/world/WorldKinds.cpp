@@ -1,6 +1,6 @@
 #include "world/WorldKinds.h"
 
-#include "platform/ContentRegistry.h"
+#include "platform/content/ContentRegistry.h"
 #include "world/FX_AutoDeactive.h"
 
 namespace dm {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -18,7 +18,8 @@ ProcessRun Dunmarrow(const std::string& args) {
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+    while (fgets(buf.data(), buf.size(), p))
+        r.output += buf.data();
     int s = pclose(p);
     r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
     return r;
@@ -30,12 +31,9 @@ TEST(CommandLine, AnswersHelpVersionAndMistakes) {
         int status;
         const char* says;
     } cases[] = {
-        {"--version", 0, "dunmarrow 0."},
-        {"--help", 0, "--headless"},
-        {"--bogus", 2, "Run with --help"},
-        {"--frames -3", 2, "Run with --help"},
-        {"--frames lots", 2, "--frames"},
-        {"--content /no/such/folder", 2, "Directory does not exist"},
+        {"--version", 0, "dunmarrow 0."},  {"--help", 0, "--headless"},
+        {"--bogus", 2, "Run with --help"}, {"--frames -3", 2, "Run with --help"},
+        {"--frames lots", 2, "--frames"},  {"--content /no/such/folder", 2, "Directory does not exist"},
     };
     for (const Case& c : cases) {
         ProcessRun r = Dunmarrow(c.args);

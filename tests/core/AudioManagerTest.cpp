@@ -7,7 +7,7 @@
 
 #include "FrontEndKit.h"
 #include "core/AudioManager.h"
-#include "platform/Log.h"
+#include "platform/base/Log.h"
 
 namespace dm {
 namespace {

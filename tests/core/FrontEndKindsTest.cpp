@@ -7,10 +7,10 @@
 #include "core/AudioManager.h"
 #include "core/MapMenu.h"
 #include "core/PrefKeys.h"
-#include "platform/ContentLoader.h"
-#include "platform/PrefStore.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/content/ContentLoader.h"
+#include "platform/save/PrefStore.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/AudioManager.h"
-#include "platform/Audio.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/World.h"
 
 namespace dm::testkit {
 

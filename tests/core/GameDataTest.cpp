@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "core/PrefKeys.h"
-#include "platform/MemoryPrefStore.h"
-#include "platform/SqlitePrefStore.h"
-#include "platform/World.h"
+#include "platform/save/MemoryPrefStore.h"
+#include "platform/save/SqlitePrefStore.h"
+#include "platform/scene/World.h"
 
 using dm::GameData;
 

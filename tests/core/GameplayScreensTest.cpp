@@ -4,7 +4,7 @@
 #include "core/AudioManager.h"
 #include "core/MisionSprite.h"
 #include "core/MissionFlowTest.h"
-#include "platform/Sprite.h"
+#include "platform/render/Sprite.h"
 #include "social/AdsControl.h"
 #include "social/ScriptedAdSdk.h"
 

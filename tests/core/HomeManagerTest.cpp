@@ -8,8 +8,8 @@
 #include "core/HomeManager.h"
 #include "core/PrefKeys.h"
 #include "core/UIState.h"
-#include "platform/MemoryPrefStore.h"
-#include "platform/Ui.h"
+#include "platform/save/MemoryPrefStore.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 namespace {

@@ -8,9 +8,9 @@
 #include "FrontEndKit.h"
 #include "core/MapMenu.h"
 #include "core/PrefKeys.h"
-#include "platform/Log.h"
-#include "platform/PrefStore.h"
-#include "platform/Ui.h"
+#include "platform/base/Log.h"
+#include "platform/save/PrefStore.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 namespace {

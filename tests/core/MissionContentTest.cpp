@@ -13,12 +13,12 @@
 #include "core/PrefKeys.h"
 #include "core/Scripts.h"
 #include "core/UIInterfaceScript.h"
-#include "platform/ContentLoader.h"
-#include "platform/ContentTestKinds.h"  // test content folders
-#include "platform/MemoryPrefStore.h"
-#include "platform/PrefStore.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/content/ContentLoader.h"
+#include "platform/content/ContentTestKinds.h"  // test content folders
+#include "platform/save/MemoryPrefStore.h"
+#include "platform/save/PrefStore.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 #include "social/AdsControl.h"
 #include "social/ScriptedAdSdk.h"
 #include "world/SmartPool.h"

@@ -5,7 +5,7 @@
 
 #include "core/AudioManager.h"
 #include "core/UIState.h"
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "world/SmartPool.h"
 
 namespace dm {

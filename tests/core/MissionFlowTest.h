@@ -16,12 +16,12 @@
 #include "core/PrefKeys.h"
 #include "core/Scripts.h"
 #include "core/UIInterfaceScript.h"
-#include "platform/Animator.h"
-#include "platform/Camera.h"
-#include "platform/Log.h"
-#include "platform/MemoryPrefStore.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/base/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/save/MemoryPrefStore.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 namespace dm::test {
 

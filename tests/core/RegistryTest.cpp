@@ -7,8 +7,8 @@
 #include "core/Scripts.h"
 #include "core/SingletonManager.h"
 #include "core/UIState.h"
-#include "platform/Animator.h"
-#include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/scene/World.h"
 #include "world/SmartPool.h"
 
 namespace dm {

@@ -5,9 +5,9 @@
 #include "FrontEndKit.h"
 #include "core/PrefKeys.h"
 #include "core/Setting.h"
-#include "platform/PrefStore.h"
-#include "platform/Sprite.h"
-#include "platform/Ui.h"
+#include "platform/render/Sprite.h"
+#include "platform/save/PrefStore.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 namespace {

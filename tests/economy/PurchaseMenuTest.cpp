@@ -2,8 +2,8 @@
 
 #include "core/GameData.h"
 #include "economy/PurchaseMenu.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 using namespace dm;
 

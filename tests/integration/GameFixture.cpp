@@ -1,6 +1,6 @@
 #include "integration/GameFixture.h"
 
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace dm::testing {
 
@@ -21,7 +21,9 @@ Vec2 GameFixture::CentreOf(const std::string& path) {
 int GameFixture::PlaysOn(const std::string& channel) const {
     int n = 0;
     for (const AudioEvent& e : world->Service<AudioService>().events())
-        if (e.channelName == channel && (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot)) ++n;
+        if (e.channelName == channel &&
+            (e.kind == AudioEvent::Kind::Play || e.kind == AudioEvent::Kind::OneShot))
+            ++n;
     return n;
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/Game.h"
-#include "platform/Audio.h"
-#include "platform/ContentLoader.h"
-#include "platform/Input.h"
-#include "platform/RenderService.h"
-#include "platform/World.h"
+#include "platform/audio/Audio.h"
+#include "platform/content/ContentLoader.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderService.h"
+#include "platform/scene/World.h"
 
 namespace dm::testing {
 
@@ -27,7 +27,8 @@ protected:
 
     void Load(const std::string& scene) { ASSERT_TRUE(world->LoadSceneNow(scene)); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->StepFixed();
+        for (int i = 0; i < n; ++i)
+            world->StepFixed();
     }
     // A finger down on this screen point (top-left origin) in one frame and up in the next.
     void Tap(Vec2 at) {

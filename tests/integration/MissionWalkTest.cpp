@@ -7,12 +7,12 @@
 #include "core/AudioManager.h"
 #include "core/GameData.h"
 #include "core/MisionSprite.h"
-#include "core/ShopSprite.h"
-#include "core/UIState.h"
 #include "core/MissionManager.h"
 #include "core/PrefKeys.h"
-#include "platform/PrefStore.h"
-#include "platform/Ui.h"
+#include "core/ShopSprite.h"
+#include "core/UIState.h"
+#include "platform/save/PrefStore.h"
+#include "platform/ui/Ui.h"
 #include "social/AdsControl.h"
 #include "social/ScriptedAdSdk.h"
 
@@ -60,7 +60,8 @@ TEST_F(MissionWalk, AFreshInstallGetsItsGiftAndTheFirstThreeMissions) {
     Frames(1);
     EXPECT_TRUE(Shown("Canvas/LoadingBar"));
     EXPECT_FALSE(Shown("Canvas/MapMenu"));
-    for (const char* key : {"gun_0", "equip_gun_0", "hero_0", "equip_hero_0", "StartShop"}) EXPECT_EQ(Pref(key), 1) << key;
+    for (const char* key : {"gun_0", "equip_gun_0", "hero_0", "equip_hero_0", "StartShop"})
+        EXPECT_EQ(Pref(key), 1) << key;
     Seconds(5.1);
     EXPECT_FALSE(Shown("Canvas/LoadingBar"));
     for (int n = 1; n <= 18; ++n)
@@ -83,7 +84,8 @@ TEST_F(MissionWalk, AMissionFromTheMapToTheResultAndBackHome) {
     EXPECT_FALSE(Shown("Scenery/Back0"));
     EXPECT_NE(world->Find("Tommy"), nullptr) << "the equipped hero stands in the street";
 
-    for (int i = 0; i < 20; ++i) MissionManager::ProcessTarget("ZOMBIES");
+    for (int i = 0; i < 20; ++i)
+        MissionManager::ProcessTarget("ZOMBIES");
     Frames(3);
     EXPECT_TRUE(Shown("Helicopter"));
     EXPECT_EQ(Pref("Mission1"), 1) << "saved at the pick-up";

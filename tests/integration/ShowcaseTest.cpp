@@ -2,8 +2,8 @@
 
 #include "integration/GameFixture.h"
 
-#include "platform/Particles.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/particles/Particles.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace dm::testing {
 namespace {
@@ -15,7 +15,8 @@ TEST_F(Showcase, ButtonsPlayTheirSoundsAndTheWorldIsDrawn) {
     Frames(30);
     // The coin turns: half a second into its clip it shows its last frame.
     EXPECT_EQ(world->Find("Coin")->GetComponent<SpriteRenderer>()->sprite->name, "coin:3");
-    for (const char* b : {"Gun button", "Boom button", "Coin button"}) Tap(CentreOf(std::string("Canvas/") + b));
+    for (const char* b : {"Gun button", "Boom button", "Coin button"})
+        Tap(CentreOf(std::string("Canvas/") + b));
     EXPECT_EQ(PlaysOn("Gunshot"), 1);
     EXPECT_EQ(PlaysOn("Explosion"), 1);
     EXPECT_EQ(PlaysOn("Coin sound"), 1);

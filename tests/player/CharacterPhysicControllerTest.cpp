@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Physics2D.h"
-#include "platform/World.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/World.h"
 #include "player/CharacterPhysicController.h"
 
 using namespace dm;
@@ -30,7 +30,8 @@ protected:
             o->AddComponent<BoxCollider2D>()->size = {0.5f, 1.0f};
             auto* m = o->AddComponent<CharacterPhysicController>();
             m->typeControl = style;
-            m->layerInteract = Layers::GetMask({"Obstacle"}) | (seesItself ? Layers::GetMask({"Characters"}) : 0);
+            m->layerInteract =
+                Layers::GetMask({"Obstacle"}) | (seesItself ? Layers::GetMask({"Characters"}) : 0);
         }
         return o->GetComponent<CharacterPhysicController>();
     }

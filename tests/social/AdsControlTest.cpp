@@ -6,11 +6,11 @@
 
 #include "core/GameData.h"
 #include "core/PrefKeys.h"
-#include "platform/EventSystem.h"
-#include "platform/Input.h"
-#include "platform/MemoryPrefStore.h"
-#include "platform/Ui.h"
-#include "platform/World.h"
+#include "platform/input/Input.h"
+#include "platform/save/MemoryPrefStore.h"
+#include "platform/scene/World.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Ui.h"
 #include "social/ScriptedAdSdk.h"
 #include "social/TestAdSdk.h"
 

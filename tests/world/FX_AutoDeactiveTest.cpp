@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Particles.h"
-#include "platform/World.h"
+#include "platform/particles/Particles.h"
+#include "platform/scene/World.h"
 #include "world/FX_AutoDeactive.h"
 #include "world/SmartPool.h"
 
@@ -15,10 +15,12 @@ TEST(FX_AutoDeactiveTest, PlaysAndReturnsToItsPoolAfterItsTimeEvenIfPausedBetwee
     w.time().timeScale = 0;  // spawned while paused
     SceneObject* fx = SmartPool::Spawn(t, {1, 2, 0}, Quat::Identity());
     EXPECT_TRUE(fx->GetComponent<ParticleSystem>()->isPlaying());
-    for (int i = 0; i < 120; ++i) w.StepFixed();
+    for (int i = 0; i < 120; ++i)
+        w.StepFixed();
     EXPECT_TRUE(fx->activeSelf()) << "no game time has passed";
     w.time().timeScale = 1;
-    for (int i = 0; i < 29; ++i) w.StepFixed();
+    for (int i = 0; i < 29; ++i)
+        w.StepFixed();
     EXPECT_TRUE(fx->activeSelf());
     w.StepFixed();
     EXPECT_FALSE(fx->activeSelf());

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/SingletonManager.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "world/SmartPool.h"
 
 namespace dm {

@@ -1,0 +1,58 @@
+#pragma once
+// The simple clip player: plays one of its clips on demand, once or looping as the clip says.
+// Evaluated by the AnimationSystem in game time; its clips' events call operations like an animator's.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/animation/AnimationClip.h"
+#include "platform/scene/Object.h"
+
+namespace dm {
+
+class Animation : public Behaviour {
+    DM_KIND(Animation)
+public:
+    Animation() = default;
+    // A copy has the same clips and plays nothing.
+    Animation(const Animation& o);
+
+    std::shared_ptr<const AnimationClip> clip;  // the default clip, one of the clips
+    bool playAutomatically = false;             // play the default clip whenever enabled
+
+    void AddClip(std::shared_ptr<const AnimationClip> c);
+    const AnimationClip* GetClip(std::string_view name) const;
+    const std::vector<std::shared_ptr<const AnimationClip>>& clips() const { return clips_; }
+
+    // Starts a clip from its beginning (again, if it was playing). False when there is no such
+    // clip or the player is switched off.
+    bool Play();
+    bool Play(std::string_view clipName);
+    void Stop();
+    bool isPlaying() const { return playing_ != nullptr; }
+    bool IsPlaying(std::string_view clipName) const;
+    float time() const { return static_cast<float>(playhead_); }
+
+    void Evaluate(float deltaTime);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class AnimationSystem;
+    bool StartClip(std::shared_ptr<const AnimationClip> c);
+    std::shared_ptr<const AnimationClip> Find(std::string_view name) const;
+
+    std::vector<std::shared_ptr<const AnimationClip>> clips_;
+    ClipBindings bindings_;
+    // Held so that the bindings never meet a freed clip whose address came round again.
+    std::vector<std::shared_ptr<const AnimationClip>> boundClips_;
+    std::shared_ptr<const AnimationClip> playing_;
+    double playhead_ = 0;
+    bool fresh_ = false;
+    uint64_t serial_ = 0;
+    bool registered_ = false;
+};
+
+}  // namespace dm

@@ -1,0 +1,83 @@
+#pragma once
+// Timed routines: C++20 coroutines run in steps on the main thread. A routine is a member function
+// returning Routine; it is started on a behaviour with StartRoutine, runs its first step at once,
+// and then resumes after each co_await of WaitSeconds (game time), NextFrame or EndOfFrame.
+
+#include <coroutine>
+#include <cstdint>
+#include <utility>
+
+namespace dm {
+
+enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame };
+
+class Routine {
+public:
+    struct promise_type {
+        WaitKind wait = WaitKind::None;
+        double seconds = 0;
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept {}
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : h_(h) {}
+    Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+    Handle Release() { return std::exchange(h_, {}); }
+
+private:
+    Handle h_;
+};
+
+namespace detail {
+struct WaitAwaiter {
+    WaitKind kind;
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = kind;
+        h.promise().seconds = seconds;
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Wait this many seconds of scaled game time (stops while the time scale is 0).
+inline detail::WaitAwaiter WaitSeconds(double s) {
+    return {WaitKind::Seconds, s};
+}
+// Resume in the next frame, after the per-frame ticks.
+inline detail::WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame, 0};
+}
+// Resume at the end of this frame, after rendering.
+inline detail::WaitAwaiter EndOfFrame() {
+    return {WaitKind::EndOfFrame, 0};
+}
+
+// Names a started routine so that it can be stopped. Zero is none.
+struct RoutineId {
+    uint64_t value = 0;
+    explicit operator bool() const { return value != 0; }
+    bool operator==(const RoutineId&) const = default;
+};
+
+}  // namespace dm

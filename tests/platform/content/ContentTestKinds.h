@@ -1,0 +1,80 @@
+#pragma once
+// Component and asset kinds that exist only for the content loader's tests.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/content/ContentLoader.h"
+#include "platform/scene/World.h"
+
+namespace dmtest {
+
+enum class Mood { Calm, ANGRY_NOW };
+
+struct Tune {
+    std::vector<int> notes;
+};
+
+class Walker : public dm::Behaviour {
+    DM_KIND(Walker)
+public:
+    int count = 0;
+    float speed = 0;
+    double weight = 0;
+    bool loud = false;
+    std::string label;
+    Mood mood = Mood::Calm;
+    dm::Vec2 flat;
+    dm::Vec3 offset;
+    dm::Color tint;
+    dm::LayerMaskBits mask = 0;
+    int homeLayer = 0;
+    dm::Ref<dm::SceneObject> other;
+    dm::Ref<Walker> buddy;
+    dm::Ref<dm::SceneObject> spawn;
+    std::vector<int> steps;
+    std::vector<dm::Ref<dm::SceneObject>> spawns;
+    std::vector<Mood> moods;
+    std::shared_ptr<const Tune> tune;
+
+    void Update() override { object().localPosition.x += speed * world().time().deltaTime; }
+};
+
+// Receives bound calls and records them.
+class Panel : public dm::Behaviour {
+    DM_KIND(Panel)
+public:
+    dm::Binding onClick;
+    std::vector<dm::Binding> onHold;
+    std::vector<std::string> calls;
+
+    void Close() { calls.push_back("Close"); }
+    void BuyGun(int i) { calls.push_back("BuyGun " + std::to_string(i)); }
+    void Zoom(float f) { calls.push_back("Zoom " + std::to_string(f)); }
+    void Say(const std::string& s) { calls.push_back("Say " + s); }
+    void Show(dm::SceneObject* o) { calls.push_back(std::string("Show ") + (o ? o->name : "none")); }
+};
+
+// A plain component, not a behaviour.
+class Marker : public dm::Component {
+    DM_KIND(Marker)
+public:
+    int id = 0;
+};
+
+// Registers the kinds above; safe to call more than once.
+void RegisterTestKinds();
+
+// A fresh directory named "content" under the test's temporary folder, holding the given files.
+std::filesystem::path WriteContent(const std::map<std::string, std::string>& files);
+
+// The settings used by the tests' content.
+inline constexpr const char* kTestSettings = R"({
+  "layers": ["Default", "", "", "", "", "", "", "", "Ground", "Enemy", "BodyPlayer"],
+  "tags": ["Player", "Enemy"]
+})";
+
+}  // namespace dmtest

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/render/Camera.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/World.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace dm {
+namespace {
+
+// The tests run with SDL's dummy video driver: a real window object, nothing on a display.
+TEST(SdlWindow, KeysToggleFullscreenAndF12SavesAScreenshot) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / "dunmarrow_window_shots";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WindowOptions opt;
+    opt.width = 320;
+    opt.height = 240;
+    opt.vsync = false;
+    opt.screenshotDir = dir.string();
+    std::string err;
+    auto win = SdlWindowBackend::Open(opt, &err);
+    if (!win) GTEST_SKIP() << "no window here: " << err;
+    SdlWindowBackend* w = win.get();
+
+    World world;
+    SpriteLibrary lib;
+    auto& render = world.Service<RenderService>();
+    render.SetBackend(std::move(win));
+    EXPECT_EQ(render.screenRect(), (IntRect{0, 30, 320, 180}));  // 4:3 window, 16:9 game
+    SceneObject* c = world.CreateObject("cam");
+    c->AddComponent<Camera>()->backgroundColor = {0, 1, 0, 1};
+    SceneObject* o = world.CreateObject("sprite");
+    o->AddComponent<SpriteRenderer>()->sprite =
+        lib.AddImage("red", Bitmap(4, 4, {255, 0, 0, 255}), {2, 2}, 4);
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F12;
+    EXPECT_TRUE(w->HandleEvent(e));
+    world.StepFixed();
+    std::vector<fs::path> shots;
+    for (auto& f : fs::directory_iterator(dir))
+        shots.push_back(f.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    Bitmap shot;
+    ASSERT_TRUE(Bitmap::LoadPng(shots[0].string(), shot, &err)) << err;
+    EXPECT_EQ(shot.width(), 320);
+    EXPECT_EQ(shot.At(160, 10), (Rgba8{0, 0, 0, 255}));     // bar
+    EXPECT_EQ(shot.At(10, 120), (Rgba8{0, 255, 0, 255}));   // background
+    EXPECT_EQ(shot.At(160, 120), (Rgba8{255, 0, 0, 255}));  // the sprite at the camera's centre
+
+    bool before = w->fullscreen();
+    e.key.keysym.sym = SDLK_F11;
+    EXPECT_TRUE(w->HandleEvent(e));
+    EXPECT_NE(w->fullscreen(), before);
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    EXPECT_TRUE(w->HandleEvent(e));
+    EXPECT_EQ(w->fullscreen(), before);
+    e.key.keysym.mod = KMOD_NONE;
+    EXPECT_FALSE(w->HandleEvent(e));  // plain Enter belongs to the game
+
+    int passed = 0;
+    w->SetEventListener([&](const SDL_Event& ev) { passed += ev.type == SDL_KEYDOWN; });
+    SDL_PushEvent(&e);
+    w->PumpEvents();
+    EXPECT_EQ(passed, 1);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    w->PumpEvents();
+    EXPECT_TRUE(w->quitRequested());
+}
+
+}  // namespace
+}  // namespace dm
