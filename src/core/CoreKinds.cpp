@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/FrontEndKinds.h"
+#include "core/GameControls.h"
 #include "core/GameOver.h"
 #include "core/Helicopter.h"
 #include "core/LevelScripts.h"
@@ -19,6 +20,7 @@
 namespace dm {
 
 void RegisterCoreKinds() {
+    GameControls::Register();
     Kind<UIState>();
     RegisterFrontEndKinds();
     Kind<LevelScripts>()

@@ -31,6 +31,9 @@ public:
 
     void Awake() override;
     void Update() override;
+
+private:
+    void BindButtons(SceneObject& o);
 };
 
 }  // namespace dm

@@ -101,10 +101,6 @@ void RegisterUi() {
                                             {"LowerLeft", TextAnchor::LowerLeft},
                                             {"LowerCenter", TextAnchor::LowerCenter},
                                             {"LowerRight", TextAnchor::LowerRight}});
-    RegisterEnum<VirtualRole>("VirtualRole", {{"Joystick", VirtualRole::Joystick},
-                                              {"Shoot", VirtualRole::Shoot},
-                                              {"Melee", VirtualRole::Melee},
-                                              {"Pause", VirtualRole::Pause}});
     Kind<Canvas>()
         .Field("renderMode", &Canvas::renderMode)
         .Field("sortingOrder", &Canvas::sortingOrder)
@@ -144,6 +140,7 @@ void RegisterUi() {
         .Field("horizontal", &ScrollRect::horizontal)
         .Field("vertical", &ScrollRect::vertical)
         .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    // The game names the roles (RegisterEnum<ControlRole>).
     Kind<VirtualFingerTarget>().Field("role", &VirtualFingerTarget::role);
 }
 

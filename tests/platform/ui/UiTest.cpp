@@ -1,11 +1,10 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "platform/base/Log.h"
-#include "platform/sdl/SoftwarePainter.h"
+#include "platform/ui/SoftwarePainter.h"
 #include "platform/ui/UiFixture.h"
 #include "platform/ui/UiText.h"
 
@@ -13,11 +12,6 @@ using namespace dm;
 using namespace dm::test;
 
 namespace {
-
-using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-SurfacePtr Target(int w, int h) {
-    return {SoftwarePainter::CreateTarget(w, h), &SDL_FreeSurface};
-}
 
 constexpr uint32_t kRed = 0xff0000ff, kClear = 0;
 
@@ -148,10 +142,10 @@ TEST(SoftwarePainterTest, FillFractionShowsAtThePixels) {
         auto* image = bar->GetComponent<Image>();
         image->color = {1, 0, 0, 1};
         image->fillAmount = c.fill;
-        auto target = Target(1280, 720);
-        SoftwarePainter painter(target.get());
+        Bitmap target(1280, 720);
+        SoftwarePainter painter(target);
         s.ui().Draw(painter);
-        SDL_Surface* t = target.get();
+        const Bitmap& t = target;
         EXPECT_EQ(SoftwarePainter::PixelAt(t, 120, 590), c.at120) << c.fill;
         EXPECT_EQ(SoftwarePainter::PixelAt(t, 149, 590), c.at149) << c.fill;
         EXPECT_EQ(SoftwarePainter::PixelAt(t, 151, 590), c.at151) << c.fill;
@@ -166,15 +160,15 @@ TEST(SoftwarePainterTest, ButtonsShowTheirPressAndLaterSiblingsDrawOnTop) {
     o->AddComponent<Button>();
     SceneObject* cover = s.Rect("Cover", 50, 0, 100, 100);
     cover->GetComponent<Image>()->color = {0, 0, 1, 1};
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 20, 700), 0xffffffffu);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 70, 700), 0x0000ffffu);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 20, 700), 0xffffffffu);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 70, 700), 0x0000ffffu);
     s.input().FingerDown({20, 700});
     s.Step();
     s.ui().Draw(painter);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 20, 700), 0xc7c7c7ffu) << "pressed tint";
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 20, 700), 0xc7c7c7ffu) << "pressed tint";
 }
 
 // A list of 10 rows of 100 units in a viewport 300 high; row i is a button that counts its clicks.
@@ -230,11 +224,11 @@ TEST(ScrollViewTest, FingerDragsAndWheelScrollsWithinTheLimits) {
     s.input().FingerDown({300, 650});  // row 3 lies there, below the viewport
     s.Step();
     EXPECT_EQ(s.world.Service<EventSystem>().HoveredBy(0), nullptr);
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 300, 610), kRed);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 300, 630), kClear);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 300, 610), kRed);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 300, 630), kClear);
 
     // A tap on a row clicks it.
     ListScene t;
@@ -250,7 +244,7 @@ TEST(ScrollViewTest, ShortContentStaysAtTheTop) {
     EXPECT_FLOAT_EQ(s.offset(), 0);
 }
 
-bool AnyPixel(SDL_Surface* t, const Rect& r) {
+bool AnyPixel(const Bitmap& t, const Rect& r) {
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x)
             if (SoftwarePainter::PixelAt(t, x, y) & 0xff) return true;
@@ -265,12 +259,12 @@ TEST(TextTest, LabelsDrawAndAreRenderedOnlyWhenTheyChange) {
     label->text = "Dunmarrow";
     label->fontSize = 40;
     label->alignment = TextAnchor::MiddleCenter;
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
-    EXPECT_TRUE(AnyPixel(target.get(), {300, 540, 200, 60})) << "text around the middle of the rect";
-    EXPECT_FALSE(AnyPixel(target.get(), {0, 0, 1280, 500}));
-    EXPECT_FALSE(AnyPixel(target.get(), {100, 520, 60, 100})) << "centred, so the left end is empty";
+    EXPECT_TRUE(AnyPixel(target, {300, 540, 200, 60})) << "text around the middle of the rect";
+    EXPECT_FALSE(AnyPixel(target, {0, 0, 1280, 500}));
+    EXPECT_FALSE(AnyPixel(target, {100, 520, 60, 100})) << "centred, so the left end is empty";
 
     uint64_t renders = s.ui().fonts().renderCount();
     for (int i = 0; i < 5; ++i)
@@ -290,13 +284,13 @@ TEST(TextTest, AMissingFontIsReportedOnceAndLabelsDrawNothing) {
     s.ui().fonts().SetFontFile("/nonexistent/fonts/none.ttf");
     SceneObject* o = s.Rect("Label", 0, 0, 400, 100, nullptr, false);
     o->AddComponent<Text>()->text = "Quit";
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
     s.ui().Draw(painter);
     EXPECT_FALSE(s.ui().fonts().available());
     EXPECT_NE(s.ui().fonts().error().find("/nonexistent/fonts/none.ttf"), std::string::npos);
-    EXPECT_FALSE(AnyPixel(target.get(), {0, 0, 1280, 720}));
+    EXPECT_FALSE(AnyPixel(target, {0, 0, 1280, 720}));
     size_t errors = 0;
     for (auto& e : sink.entries)
         errors += e.level == LogLevel::Error ? 1 : 0;
