@@ -1,6 +1,5 @@
 #include "core/GameControls.h"
 
-#include "platform/content/ContentRegistry.h"
 
 namespace dm {
 
@@ -10,9 +9,8 @@ constexpr float kStickDeadZone = 0.4f;
 constexpr float kTriggerPressed = 0.5f;
 }  // namespace
 
-void GameControls::Register() {
-    RegisterEnum<ControlRole>("ControlRole",
-                              {{"Joystick", Joystick}, {"Shoot", Shoot}, {"Melee", Melee}, {"Pause", Pause}});
+void GameControls::NameRoles() {
+    NameControlRoles({{"Joystick", Joystick}, {"Shoot", Shoot}, {"Melee", Melee}, {"Pause", Pause}});
 }
 
 std::vector<ControlBinding> GameControls::KeyMap() {

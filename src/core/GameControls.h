@@ -18,7 +18,7 @@ struct GameControls {
     static constexpr ControlRole Joystick{0}, Shoot{1}, Melee{2}, Pause{3};
 
     // Names the roles for content files.
-    static void Register();
+    static void NameRoles();
     static std::vector<ControlBinding> KeyMap();
 };
 

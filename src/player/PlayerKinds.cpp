@@ -6,11 +6,7 @@
 namespace dm {
 
 void RegisterPlayerKinds() {
-    RegisterEnum<TypeControl>("TypeControl", {{"GlideController", TypeControl::GlideController},
-                                              {"DefaultController", TypeControl::DefaultController}});
-    Kind<CharacterPhysicController>()
-        .Mask("layerInteract", &CharacterPhysicController::layerInteract)
-        .Field("typeControl", &CharacterPhysicController::typeControl);
+    RegisterKinds<CharacterPhysicController>();
 }
 
 }  // namespace dm

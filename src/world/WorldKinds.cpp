@@ -6,9 +6,7 @@
 namespace dm {
 
 void RegisterWorldKinds() {
-    Kind<FX_AutoDeactive>()
-        .Field("timeAlive", &FX_AutoDeactive::timeAlive)
-        .Field("explosionSound", &FX_AutoDeactive::explosionSound);
+    RegisterKinds<FX_AutoDeactive>();
 }
 
 }  // namespace dm

@@ -107,6 +107,21 @@ void Canvas::OnDisable() {
     std::erase_if(list, [&](const Ref<Canvas>& r) { return r.get() == this || !r; });
 }
 
+namespace {
+std::vector<std::pair<std::string_view, ControlRole>>& RoleNames() {
+    static std::vector<std::pair<std::string_view, ControlRole>> names;
+    return names;
+}
+}  // namespace
+
+void NameControlRoles(std::vector<std::pair<std::string_view, ControlRole>> names) {
+    RoleNames() = std::move(names);
+}
+
+EnumNames<ControlRole> NamesOf(ControlRole) {
+    return {"ControlRole", RoleNames()};
+}
+
 void VirtualFingerTarget::OnEnable() {
     auto& list = world().Service<UiSystem>().targets_;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.emplace_back(this);
