@@ -2,6 +2,7 @@
 
 #include "platform/content/ContentRegistry.h"
 #include "player/CharacterPhysicController.h"
+#include "player/HealthController.h"
 
 namespace dm {
 
@@ -11,6 +12,9 @@ void RegisterPlayerKinds() {
     Kind<CharacterPhysicController>()
         .Mask("layerInteract", &CharacterPhysicController::layerInteract)
         .Field("typeControl", &CharacterPhysicController::typeControl);
+    Kind<HealthController>()
+        .Field("MaxHealth", &HealthController::MaxHealth)
+        .Field("isProtected", &HealthController::isProtected);
 }
 
 }  // namespace dm
