@@ -23,6 +23,11 @@ public:
     DelegateHandleDead OnStateDamage;
     DelegateHandleDead OnStateDead;
 
+    static void Describe(auto& kind) {
+        kind.Field("MaxHealth", &HealthController::MaxHealth)
+            .Field("isProtected", &HealthController::isProtected);
+    }
+
     int CurrentHealth() const { return currentHealth; }
     void CurrentHealth(int value);
     // Straight to full, with no event.

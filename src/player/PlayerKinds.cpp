@@ -7,14 +7,7 @@
 namespace dm {
 
 void RegisterPlayerKinds() {
-    RegisterEnum<TypeControl>("TypeControl", {{"GlideController", TypeControl::GlideController},
-                                              {"DefaultController", TypeControl::DefaultController}});
-    Kind<CharacterPhysicController>()
-        .Mask("layerInteract", &CharacterPhysicController::layerInteract)
-        .Field("typeControl", &CharacterPhysicController::typeControl);
-    Kind<HealthController>()
-        .Field("MaxHealth", &HealthController::MaxHealth)
-        .Field("isProtected", &HealthController::isProtected);
+    RegisterKinds<CharacterPhysicController, HealthController>();
 }
 
 }  // namespace dm

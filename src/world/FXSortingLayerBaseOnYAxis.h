@@ -26,6 +26,11 @@ public:
     FXSortingLayerBaseOnYAxis(const FXSortingLayerBaseOnYAxis& o)
         : Behaviour(o), typeSorting(o.typeSorting), offset(o.offset) {}
 
+    static void Describe(auto& kind) {
+        kind.Field("typeSorting", &FXSortingLayerBaseOnYAxis::typeSorting)
+            .Field("offset", &FXSortingLayerBaseOnYAxis::offset);
+    }
+
     void Initial(float yAxis, Ref<SceneObject> follow);
 
     void Awake() override;

@@ -13,6 +13,8 @@ public:
     float timeAlive = 0.2f;  // seconds of game time after each activation
     bool isReset = false;    // a run is under way
 
+    static void Describe(auto& kind) { kind.Field("timeAlive", &FX_FollowDeactive::timeAlive); }
+
     void OnEnable() override;
 
 private:

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/content/EnumNames.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Object.h"
 
@@ -15,6 +16,12 @@ enum class TypeSorting {
     OneTime = 1,  // from its own height, once each time it is enabled
     Initial = 2,  // only when told, from a height the caller gives
 };
+inline EnumNames<TypeSorting> NamesOf(TypeSorting) {
+    return {"TypeSorting",
+            {{"Update", TypeSorting::Update},
+             {"OneTime", TypeSorting::OneTime},
+             {"Initial", TypeSorting::Initial}}};
+}
 
 // The order rule; the product is taken in float, truncated toward zero, and the result kept in
 // the range of a sorting order (a stray height cannot overflow it).
@@ -34,6 +41,10 @@ public:
     // A copy collects its own renderers when it is created.
     SortingLayerBaseOnYAxis(const SortingLayerBaseOnYAxis& o)
         : Behaviour(o), type(o.type), lastPosYAxist(o.lastPosYAxist), offset(o.offset) {}
+
+    static void Describe(auto& kind) {
+        kind.Field("type", &SortingLayerBaseOnYAxis::type).Field("offset", &SortingLayerBaseOnYAxis::offset);
+    }
 
     void Initial(float yAxis, TypeSorting typeSorting);
 

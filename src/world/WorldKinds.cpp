@@ -10,20 +10,8 @@
 namespace dm {
 
 void RegisterWorldKinds() {
-    Kind<FX_AutoDeactive>()
-        .Field("timeAlive", &FX_AutoDeactive::timeAlive)
-        .Field("explosionSound", &FX_AutoDeactive::explosionSound);
-    Kind<FX_FollowDeactive>().Field("timeAlive", &FX_FollowDeactive::timeAlive);
-    Kind<AnimatorReseter>();
-    RegisterEnum<TypeSorting>("TypeSorting", {{"Update", TypeSorting::Update},
-                                              {"OneTime", TypeSorting::OneTime},
-                                              {"Initial", TypeSorting::Initial}});
-    Kind<SortingLayerBaseOnYAxis>()
-        .Field("type", &SortingLayerBaseOnYAxis::type)
-        .Field("offset", &SortingLayerBaseOnYAxis::offset);
-    Kind<FXSortingLayerBaseOnYAxis>()
-        .Field("typeSorting", &FXSortingLayerBaseOnYAxis::typeSorting)
-        .Field("offset", &FXSortingLayerBaseOnYAxis::offset);
+    RegisterKinds<FX_AutoDeactive, FX_FollowDeactive, AnimatorReseter, SortingLayerBaseOnYAxis,
+                  FXSortingLayerBaseOnYAxis>();
 }
 
 }  // namespace dm
