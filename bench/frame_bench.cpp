@@ -1,10 +1,13 @@
-// A steady frame of the real game, headless: the content loaded as the game loads it, the mission
-// scene "GamePlay" (and the front end "Home") stepped at the fixed step. Reported per frame, with
-// heap allocations per frame.
+// A steady frame of the real game, headless: the content loaded as the game loads it, then the
+// mission scene "GamePlay" (or the front end "Home") stepped at the fixed step, with heap allocations
+// per frame. The baseline in the same run is the same frame with the UI gathered and laid out afresh,
+// as it was every frame before the UI kept its layout.
+//
+//   cmake --preset bench && cmake --build --preset bench -j 3 --target frame_bench
+//   build/bench/frame_bench
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -13,19 +16,26 @@
 #include "app/GameKinds.h"
 #include "core/PrefKeys.h"
 #include "platform/content/ContentLoader.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderService.h"
 #include "platform/save/PrefStore.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 namespace {
 
 using namespace dm;
 
+enum class Drawn { Headless, OffScreen };
+
 struct Game {
     ContentLoader content{DefaultContentDir()};
     World world;
 
-    explicit Game(int mission) {
+    Game(int mission, Drawn drawn) {
         RegisterGameKinds();
+        if (drawn == Drawn::OffScreen)
+            world.Service<RenderService>().SetBackend(std::make_unique<SoftwareBackend>(1280, 720));
         if (!PrepareWorld(world, content) || !world.LoadSceneNow("Home")) std::abort();
         world.StepFixed();
         if (mission > 0) {
@@ -38,28 +48,58 @@ struct Game {
     }
 };
 
-void Report(benchmark::State& state, size_t allocations) {
-    state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+void Run(benchmark::State& state, Game& g, bool layoutEveryFrame = false) {
+    UiSystem& ui = g.world.Service<UiSystem>();
+    size_t before = gAllocations;
+    uint64_t layouts = ui.layoutCount();
+    for (auto _ : state) {
+        if (layoutEveryFrame) ui.Layout();
+        g.world.StepFixed();
+    }
+    auto perFrame = [&](double n) { return benchmark::Counter(n / static_cast<double>(state.iterations())); };
+    state.counters["allocs/frame"] = perFrame(static_cast<double>(gAllocations - before));
+    state.counters["layouts/frame"] = perFrame(static_cast<double>(ui.layoutCount() - layouts));
 }
 
-void BM_GamePlayFrame(benchmark::State& state) {
-    Game g(static_cast<int>(state.range(0)));
-    size_t before = gAllocations;
-    for (auto _ : state)
-        g.world.StepFixed();
-    Report(state, gAllocations - before);
+void BM_GamePlay(benchmark::State& state) {
+    Game g(static_cast<int>(state.range(0)), Drawn::Headless);
+    Run(state, g);
 }
-BENCHMARK(BM_GamePlayFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GamePlay)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-void BM_HomeFrame(benchmark::State& state) {
-    Game g(0);
-    size_t before = gAllocations;
-    for (auto _ : state)
-        g.world.StepFixed();
-    Report(state, gAllocations - before);
+void BM_GamePlay_LayoutEveryFrame(benchmark::State& state) {
+    Game g(static_cast<int>(state.range(0)), Drawn::Headless);
+    Run(state, g, true);
 }
-BENCHMARK(BM_HomeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GamePlay_LayoutEveryFrame)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A finger held on the street, as a thumb on the joystick would be.
+void BM_GamePlay_FingerHeld(benchmark::State& state) {
+    Game g(1, Drawn::Headless);
+    g.world.Service<Input>().FingerDown({400, 500});
+    g.world.StepFixed();
+    Run(state, g);
+}
+BENCHMARK(BM_GamePlay_FingerHeld)->Unit(benchmark::kMicrosecond);
+
+// Drawn off-screen: the sprites and the UI's pictures and labels too.
+void BM_GamePlay_OffScreen(benchmark::State& state) {
+    Game g(1, Drawn::OffScreen);
+    Run(state, g);
+}
+BENCHMARK(BM_GamePlay_OffScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_Home(benchmark::State& state) {
+    Game g(0, Drawn::Headless);
+    Run(state, g);
+}
+BENCHMARK(BM_Home)->Unit(benchmark::kMicrosecond);
+
+void BM_Home_LayoutEveryFrame(benchmark::State& state) {
+    Game g(0, Drawn::Headless);
+    Run(state, g, true);
+}
+BENCHMARK(BM_Home_LayoutEveryFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,15 +12,18 @@ void UIInterfaceScript::Awake() {
 }
 
 void UIInterfaceScript::Update() {
-    if (object().activeInHierarchy()) BindButtons(object());
+    BindButtons(object());
 }
 
 void UIInterfaceScript::BindButtons(SceneObject& o) {
     // Buttons shown since the last tick get their binding now; the owner tag keeps it to one each
     // and leaves the bindings of the scene data alone. Walked in place, with nothing gathered, since
     // this runs every frame.
-    for (auto& c : o.components())
-        if (auto* b = dynamic_cast<Button*>(c.get()); b && !b->onClick.HasOwned(this)) {
+    for (auto& c : o.components()) {
+        // Button is a final kind: its name tells it apart, without a cast's walk of the class tree.
+        if (c->KindName() != Button::kKindName) continue;
+        auto* b = static_cast<Button*>(c.get());
+        if (!b->onClick.HasOwned(this)) {
             Ref<UIInterfaceScript> self = this;
             Ref<SceneObject> target = &o;
             b->onClick.Add(
@@ -30,6 +33,7 @@ void UIInterfaceScript::BindButtons(SceneObject& o) {
                 },
                 this);
         }
+    }
     for (SceneObject* ch : o.children())
         if (ch->activeSelf()) BindButtons(*ch);
 }

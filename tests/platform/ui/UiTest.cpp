@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "platform/base/Log.h"
@@ -123,6 +124,156 @@ TEST(CanvasTest, NativeSizeComesFromTheSpriteSizeSource) {
     image->SetNativeSize();
     EXPECT_EQ(rt->sizeDelta, (Vec2{48 - 1280, 32}));
     EXPECT_EQ(*s.ui().LayoutSizeOf(*icon), (Vec2{48, 32}));
+}
+
+// Two panels side by side, each with a button in its bottom-left corner; a second canvas above.
+struct KeptLayoutScene : UiScene {
+    SceneObject* left = Rect("Left", 0, 0, 400, 400);      // screen x 0..400, y 320..720
+    SceneObject* right = Rect("Right", 600, 0, 400, 400);  // screen x 600..1000
+    SceneObject* a = Rect("A", 0, 0, 100, 100, left);      // screen x 0..100, y 620..720
+    SceneObject* b = Rect("B", 0, 0, 100, 100, right);     // screen x 600..700
+    SceneObject* label = Rect("Label", 200, 200, 100, 100, left, false);
+    KeptLayoutScene() { Step(); }
+    RectTransform& RectOf(SceneObject* o) { return *o->GetComponent<RectTransform>(); }
+    std::string Hit(Vec2 at) {
+        SceneObject* o = ui().Raycast(at);
+        return o ? o->name : "";
+    }
+};
+
+TEST(CanvasTest, LaysOutAgainOnlyWhenSomethingItDependsOnChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptLayoutScene&)> change;
+        std::function<void(KeptLayoutScene&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"anchored position",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).anchoredPosition = {50, 0};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{50, 620, 100, 100}));
+         }},
+        {"size",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).sizeDelta = {200, 100};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({150, 650}), "A");
+         }},
+        {"anchors",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).anchorMin = s.RectOf(s.a).anchorMax = {1, 1};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{400, 220, 100, 100}));
+         }},
+        {"pivot",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).pivot = {1, 1};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{-100, 720, 100, 100}));
+         }},
+        {"local scale",
+         [](KeptLayoutScene& s) {
+             s.left->localScale = {2, 2, 1};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{0, 520, 200, 200}));
+         }},
+        {"turn",
+         [](KeptLayoutScene& s) {
+             s.a->SetLocalEulerAngles({0, 0, 30});
+         },
+         [](KeptLayoutScene& s) { EXPECT_NEAR(s.a->localEulerAngles().z, 30, 1e-3f); }},
+        {"hidden", [](KeptLayoutScene& s) { s.a->SetActive(false); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"shown again",
+         [](KeptLayoutScene& s) {
+             s.a->SetActive(false);
+             s.Step();
+             s.a->SetActive(true);
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "A");
+         }},
+        {"children swapped between parents",
+         [](KeptLayoutScene& s) {
+             s.a->SetParent(s.right, false);
+             s.b->SetParent(s.left, false);
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "B");
+             EXPECT_EQ(s.Hit({650, 650}), "A");
+         }},
+        {"a graphic added", [](KeptLayoutScene& s) { s.label->AddComponent<Image>(); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({250, 450}), "Label");
+         }},
+        // The image goes at the end of a frame and a label takes its place: as many components as
+        // before, but not the same.
+        {"a graphic replaced",
+         [](KeptLayoutScene& s) {
+             s.world.Destroy(s.a->GetComponent<Image>());
+             s.Step();
+             s.a->AddComponent<Text>()->raycastTarget = false;
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"a graphic disabled", [](KeptLayoutScene& s) { s.a->GetComponent<Image>()->SetEnabled(false); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"hits switched off", [](KeptLayoutScene& s) { s.a->GetComponent<Image>()->raycastTarget = false; },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"the screen", [](KeptLayoutScene& s) { s.ui().SetScreenSize(640, 360); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{0, 310, 50, 50}));
+         }},
+        {"the canvas's reference size",
+         [](KeptLayoutScene& s) {
+             s.canvas->GetComponent<Canvas>()->referenceResolution = {640, 360};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{0, 520, 200, 200}));
+         }},
+        {"a position written over",
+         [](KeptLayoutScene& s) {
+             s.a->localPosition = {999, 999, 0};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.a->position(), (Vec3{0, 720, 0}));
+         }},
+        {"a canvas above",
+         [](KeptLayoutScene& s) {
+             SceneObject* top = s.world.CreateObject("Top");
+             top->AddComponent<Canvas>()->sortingOrder = 1;
+             s.Rect("Cover", 0, 0, 100, 100, top);
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Cover");
+         }},
+    };
+    for (const Case& c : cases) {
+        KeptLayoutScene s;
+        uint64_t before = s.ui().layoutCount();
+        s.Step(3);
+        EXPECT_EQ(s.ui().layoutCount(), before) << c.what << ": nothing changed yet";
+        c.change(s);
+        s.Step();
+        EXPECT_GT(s.ui().layoutCount(), before) << c.what;
+        c.expect(s);
+        before = s.ui().layoutCount();
+        s.Step(3);
+        EXPECT_EQ(s.ui().layoutCount(), before) << c.what << ": laid out once, then kept";
+    }
 }
 
 TEST(SoftwarePainterTest, FillFractionShowsAtThePixels) {
