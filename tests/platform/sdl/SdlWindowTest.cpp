@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/SpriteRenderer.h"
@@ -55,6 +56,23 @@ TEST(SdlWindow, KeysToggleFullscreenAndF12SavesAScreenshot) {
     EXPECT_EQ(shot.At(160, 10), (Rgba8{0, 0, 0, 255}));     // bar
     EXPECT_EQ(shot.At(10, 120), (Rgba8{0, 255, 0, 255}));   // background
     EXPECT_EQ(shot.At(160, 120), (Rgba8{255, 0, 0, 255}));  // the sprite at the camera's centre
+
+    // Events the window does not use reach the input through the adapter beside it, mapped into the
+    // letterboxed screen.
+    Input& input = world.Service<Input>();
+    w->ConnectInput(input);
+    input.SetWindowGeometry(w->Geometry(render.screenRect()));
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 160;
+    click.button.y = 120;
+    SDL_PushEvent(&click);
+    w->PumpEvents();
+    world.StepFixed();
+    ASSERT_EQ(input.touchCount(), 1);
+    EXPECT_EQ(input.GetTouch(0).source, TouchSource::Mouse);
+    EXPECT_EQ(input.GetTouch(0).position, (Vec2{160, 90}));
 
     bool before = w->fullscreen();
     e.key.keysym.sym = SDLK_F11;
