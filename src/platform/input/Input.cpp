@@ -292,12 +292,17 @@ void Input::HoldVirtual(int& finger, bool held, std::optional<Vec2> at) {
     }
 }
 
-std::optional<Rect> Input::ControlRect(const Control& c) const {
+std::optional<Input::Target> Input::TargetOf(const Control& c) const {
     UiSystem& ui = world_.Service<UiSystem>();
-    if (VirtualFingerTarget* t = ui.FindTarget(c.role)) return ui.ScreenRectOf(t->object());
-    if (!c.fallbackObject.empty())
-        if (SceneObject* named = world_.Find(c.fallbackObject)) return ui.ScreenRectOf(*named);
-    return std::nullopt;
+    const SceneObject* o = nullptr;
+    if (VirtualFingerTarget* t = ui.FindTarget(c.role))
+        o = &t->object();
+    else if (!c.fallbackObject.empty())
+        o = world_.Find(c.fallbackObject);
+    if (!o) return std::nullopt;
+    auto r = ui.ScreenRectOf(*o);
+    if (!r) return std::nullopt;
+    return Target{*r, o->GetComponent<RectTransform>()};
 }
 
 void Input::UpdateVirtualFingers() {
@@ -316,18 +321,16 @@ void Input::UpdateVirtualFingers() {
                 bool steer = held && (dir.x != 0 || dir.y != 0);
                 std::optional<Vec2> at;
                 if (steer)
-                    if (auto r = ControlRect(c)) {
+                    if (auto t = TargetOf(c)) {
                         // About the pivot, since a joystick measures the finger's direction from its
                         // position; about the centre when that would put the finger off the control.
-                        Vec2 step = dir.Normalized() * (kJoystickReach * std::min(r->w, r->h));
-                        at = r->center() + step;
-                        UiSystem& ui = world_.Service<UiSystem>();
-                        if (VirtualFingerTarget* t = ui.FindTarget(c.role))
-                            if (auto* rt = t->object().GetComponent<RectTransform>()) {
-                                Vec2 p =
-                                    Vec2{r->x + rt->pivot.x * r->w, r->y + (1 - rt->pivot.y) * r->h} + step;
-                                if (r->Contains(p)) at = p;
-                            }
+                        const Rect& r = t->rect;
+                        Vec2 step = dir.Normalized() * (kJoystickReach * std::min(r.w, r.h));
+                        at = r.center() + step;
+                        if (const RectTransform* rt = t->rectTransform) {
+                            Vec2 p = Vec2{r.x + rt->pivot.x * r.w, r.y + (1 - rt->pivot.y) * r.h} + step;
+                            if (r.Contains(p)) at = p;
+                        }
                     }
                 HoldVirtual(c.finger, steer, at);
                 break;
@@ -335,7 +338,7 @@ void Input::UpdateVirtualFingers() {
             case ControlAction::Hold: {
                 std::optional<Vec2> at;
                 if (held)
-                    if (auto r = ControlRect(c)) at = r->center();
+                    if (auto t = TargetOf(c)) at = t->rect.center();
                 HoldVirtual(c.finger, held, at);
                 break;
             }
@@ -345,7 +348,7 @@ void Input::UpdateVirtualFingers() {
                     FingerUp(c.finger);
                     c.finger = -1;
                 } else if (c.presses > 0) {
-                    if (auto r = ControlRect(c)) c.finger = FingerDown(r->center(), TouchSource::Virtual);
+                    if (auto t = TargetOf(c)) c.finger = FingerDown(t->rect.center(), TouchSource::Virtual);
                     c.presses = 0;  // several presses within one frame are one press
                 }
                 break;

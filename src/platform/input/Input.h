@@ -234,7 +234,6 @@ public:
 
     // The key map. Replacing it lifts the fingers the old one held.
     void SetControls(std::vector<ControlBinding> bindings);
-    const std::vector<ControlBinding>& controls() const { return bindings_; }
 
     // Events of the window back end, in the order they happened.
     void OnKey(KeyCode key, bool down, bool repeat = false);
@@ -312,7 +311,12 @@ private:
     bool Pressed(const ControlInput& in) const;
     // Re-reads which bindings are pressed after an input changed; counts new presses of taps.
     void RefreshBindings();
-    std::optional<Rect> ControlRect(const Control& c) const;
+    // Where a control's finger goes: the rect of its marked control, else of its fallback object.
+    struct Target {
+        Rect rect;
+        const RectTransform* rectTransform;
+    };
+    std::optional<Target> TargetOf(const Control& c) const;
     void UpdateVirtualFingers();
     void HoldVirtual(int& finger, bool held, std::optional<Vec2> at);
     void RunScript();

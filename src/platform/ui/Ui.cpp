@@ -430,8 +430,7 @@ UiSystem::Change UiSystem::Compare() const {
         const Node& n = nodes_[i];
         auto* o = static_cast<SceneObject*>(EntityTable::Get(n.handle));
         if (o != n.object || o->activeSelf() != n.active) return Change::Tree;
-        if (n.parent >= 0 ? o->parent() != nodes_[static_cast<size_t>(n.parent)].object : false)
-            return Change::Tree;
+        if (n.parent >= 0 && o->parent() != nodes_[static_cast<size_t>(n.parent)].object) return Change::Tree;
         if (!n.active) continue;
         const auto& comps = o->components();
         if (comps.size() != n.componentCount || o->children().size() != n.childCount) return Change::Tree;

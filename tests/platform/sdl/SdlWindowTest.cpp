@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/base/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderService.h"
@@ -25,9 +26,13 @@ TEST(SdlWindow, KeysToggleFullscreenAndF12SavesAScreenshot) {
     opt.vsync = false;
     opt.screenshotDir = dir.string();
     std::string err;
+    MemoryLogSink log;
     auto win = SdlWindowBackend::Open(opt, &err);
     if (!win) GTEST_SKIP() << "no window here: " << err;
     SdlWindowBackend* w = win.get();
+    // Without SDL's controller support no controller would ever be reported.
+    EXPECT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 ||
+                log.Contains("game controllers are not available"));
 
     World world;
     SpriteLibrary lib;
