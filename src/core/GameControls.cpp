@@ -1,6 +1,5 @@
 #include "core/GameControls.h"
 
-
 namespace dm {
 
 namespace {
