@@ -2,6 +2,7 @@
 
 #include "core/AudioManager.h"
 #include "core/HomeManager.h"
+#include "core/KeyButton.h"
 #include "core/MapMenu.h"
 #include "core/Setting.h"
 #include "platform/content/ContentLibraries.h"
@@ -98,9 +99,15 @@ void RegisterMapMenu() {
         .Op("Play", &MapMenu::Play);
 }
 
+void RegisterKeyButton() {
+    RegisterEnum<UiKey>("UiKey", {{"Back", UiKey::Back}, {"Default", UiKey::Default}});
+    Kind<KeyButton>().Field("key", &KeyButton::key);
+}
+
 }  // namespace
 
 void RegisterFrontEndKinds() {
+    RegisterKeyButton();
     RegisterAudioManager();
     RegisterSetting();
     RegisterHomeManager();

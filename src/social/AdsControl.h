@@ -42,7 +42,8 @@ public:
     // The free-rewards tab's video: shown when one is ready, else the offerwall is asked for content.
     void ShowRewardVideo();
     bool GetRewardAvailable() const { return false; }
-    // The video SDK's answer: a video watched to the end pays its cash.
+    // The video SDK's answer: a video watched to the end pays its cash, once, and the cash display
+    // shows it at once.
     void HandleShowResult(ShowResult result);
 
     void Awake() override;
@@ -54,6 +55,7 @@ private:
     void ReleaseInterstitial();
 
     static inline Ref<AdsControl> _instance;
+    bool videoShown_ = false;  // a video is up and its answer not yet paid
 };
 
 }  // namespace dm

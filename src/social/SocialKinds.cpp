@@ -1,7 +1,9 @@
 #include "social/SocialKinds.h"
 
+#include "economy/PurchaseMenu.h"
 #include "platform/content/ContentRegistry.h"
 #include "social/AdsControl.h"
+#include "social/FaceBookManager.h"
 
 namespace dm {
 
@@ -14,6 +16,17 @@ void RegisterSocialKinds() {
         .Op("ShowBannerAds", &AdsControl::ShowBannerAds)
         .Op("HideBannerAds", &AdsControl::HideBannerAds)
         .Op("ShowRewardVideo", &AdsControl::ShowRewardVideo);
+    Kind<FaceBookManager>()
+        .Field("readPermission", &FaceBookManager::readPermission)
+        .Field("purchaseMenu", &FaceBookManager::purchaseMenu)
+        .Field("androidLinkShare", &FaceBookManager::androidLinkShare)
+        .Field("iosLinkShare", &FaceBookManager::iosLinkShare)
+        .Field("rateLink", &FaceBookManager::rateLink)
+        .Op("InitFB", &FaceBookManager::InitFB)
+        .Op("LoginFB", &FaceBookManager::LoginFB)
+        .Op("ShareOnFB", &FaceBookManager::ShareOnFB)
+        .Op("NativeInviteFriendsFB", &FaceBookManager::NativeInviteFriendsFB)
+        .Op("Rate", &FaceBookManager::Rate);
 }
 
 }  // namespace dm

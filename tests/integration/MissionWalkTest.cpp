@@ -104,6 +104,9 @@ TEST_F(MissionWalk, AMissionFromTheMapToTheResultAndBackHome) {
     // The interstitial that opened with the result covers everything until it is closed.
     Frames(40);
     ASSERT_TRUE(Shown("AdScreen"));
+    EXPECT_FALSE(Shown("AdScreen/Panel/Close")) << "the close button waits for a short countdown";
+    Frames(3 * 60);
+    ASSERT_TRUE(Shown("AdScreen/Panel/Close"));
     Tap(CentreOf("AdScreen/Panel/Close"));
     EXPECT_FALSE(Shown("AdScreen"));
     Tap(CentreOf("Canvas/GameOverPanel/Window/Quit"));

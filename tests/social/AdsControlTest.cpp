@@ -197,14 +197,22 @@ TEST_F(TestAdvertTest, LoadsInUnscaledTimeAndShowsOverEverythingUntilClosed) {
     w.FindObjectsOfType(canvases);
     ASSERT_EQ(canvases.size(), 1u) << "one advert screen, however often it is asked for";
     EXPECT_GE(canvases[0]->sortingOrder, 30000);
-    std::vector<Text*> texts;
-    screen->GetComponentsInChildren(texts);
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0]->text, "Test advert");
+    SceneObject* close = screen->FindChild("Panel/Close");
+    SceneObject* countdown = screen->FindChild("Panel/Countdown");
+    ASSERT_TRUE(close && countdown);
+    Step();
+    EXPECT_FALSE(close->activeSelf()) << "the house advert counts down before it can be closed";
+    EXPECT_EQ(countdown->GetComponent<Text>()->text, "3");
+    w.Service<Input>().script().Tap(w.time().frameCount + 1, 1220, 60);
+    Step(3);
+    EXPECT_TRUE(screen) << "nothing to close yet";
+    StepPaused(TestInterstitial::kCountdownSeconds);
+    EXPECT_TRUE(close->activeSelf());
+    EXPECT_FALSE(countdown->activeSelf());
 
     // A tap on the close button, through the touch path.
-    Step();
-    w.Service<Input>().script().Tap(w.time().frameCount + 1, 640, 480);
+    const Rect r = *w.Service<UiSystem>().ScreenRectOf(*close);
+    w.Service<Input>().script().Tap(w.time().frameCount + 1, r.center().x, r.center().y);
     Step(3);
     EXPECT_FALSE(screen) << "closed and destroyed";
     TestInterstitial* next = Current(ads);

@@ -1,0 +1,23 @@
+#pragma once
+// Keys of a desktop for the buttons on screen: Escape presses the Back button of the topmost panel
+// or advert (its close, cancel or resume button), Enter presses its Default button. A button counts
+// only while nothing covers it, so the panel in front answers and the ones behind it do not.
+
+#include "platform/scene/Object.h"
+
+namespace dm {
+
+class World;
+
+enum class UiKey { Back = 0, Default = 1 };
+
+class KeyButton : public Behaviour {
+    DM_KIND(KeyButton)
+public:
+    UiKey key = UiKey::Back;
+
+    // Clicks the uncovered button of that key on the highest canvas; false when there is none.
+    static bool Press(World& world, UiKey key);
+};
+
+}  // namespace dm
