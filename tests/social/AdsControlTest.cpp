@@ -6,6 +6,7 @@
 
 #include "core/GameData.h"
 #include "core/PrefKeys.h"
+#include "economy/PurchaseMenu.h"
 #include "platform/input/Input.h"
 #include "platform/save/MemoryPrefStore.h"
 #include "platform/scene/World.h"
@@ -142,6 +143,24 @@ TEST_F(AdsTest, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     }
     EXPECT_EQ(sdk.offerwall->created[0]->contentRequests, 1);
     EXPECT_FALSE(ads->GetRewardAvailable());
+}
+
+TEST_F(AdsTest, AFinishedVideoPaysOnceAndTheCashShowsAtOnce) {
+    ScriptedAds sdk = ScriptedAds::Install(w);
+    AdsControl* ads = Place(w, "unit-A");
+    SceneObject* top = w.CreateObject("TopMenu");
+    auto* menu = top->AddComponent<PurchaseMenu>();
+    menu->cashValue = w.CreateObject("Cash", top)->AddComponent<Text>();
+    sdk.videos->ready = true;
+    ads->ShowRewardVideo();
+    sdk.videos->Report(ShowResult::Finished);
+    sdk.videos->Report(ShowResult::Finished);     // the SDK answers twice for one video
+    ads->HandleShowResult(ShowResult::Finished);  // or answers with no video shown at all
+    EXPECT_EQ(GameData::GetCash(), AdsControl::kRewardedVideoCash);
+    EXPECT_EQ(menu->cashValue->text, std::to_string(AdsControl::kRewardedVideoCash));
+    ads->ShowRewardVideo();  // the next video pays again
+    sdk.videos->Report(ShowResult::Finished);
+    EXPECT_EQ(GameData::GetCash(), 2 * AdsControl::kRewardedVideoCash);
 }
 
 TEST_F(AdsTest, ControllerGoneBeforeItsAdvertCloses) {
