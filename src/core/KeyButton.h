@@ -3,6 +3,7 @@
 // or advert (its close, cancel or resume button), Enter presses its Default button. A button counts
 // only while nothing covers it, so the panel in front answers and the ones behind it do not.
 
+#include "platform/content/EnumNames.h"
 #include "platform/scene/Object.h"
 
 namespace dm {
@@ -10,6 +11,9 @@ namespace dm {
 class World;
 
 enum class UiKey { Back = 0, Default = 1 };
+inline EnumNames<UiKey> NamesOf(UiKey) {
+    return {"UiKey", {{"Back", UiKey::Back}, {"Default", UiKey::Default}}};
+}
 
 class KeyButton : public Behaviour {
     DM_KIND(KeyButton)
@@ -18,6 +22,8 @@ public:
 
     // Clicks the uncovered button of that key on the highest canvas; false when there is none.
     static bool Press(World& world, UiKey key);
+
+    static void Describe(auto& kind) { kind.Field("key", &KeyButton::key); }
 };
 
 }  // namespace dm

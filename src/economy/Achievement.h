@@ -37,6 +37,16 @@ public:
     static bool Reached(int goal);
     static bool Claimed(int goal);
 
+    static void Describe(auto& kind) {
+        kind.Field("claimBtn", &Achievement::claimBtn)
+            .Field("purchase", &Achievement::purchase)
+            .Field("claimedMark", &Achievement::claimedMark)
+            .Op("CheckMission", &Achievement::CheckMission)
+            .Op("ResetMission", &Achievement::ResetMission)
+            .Op("Claim", &Achievement::Claim)
+            .Op("CloseAchievement", &Achievement::CloseAchievement);
+    }
+
     void Start() override;
 
 private:

@@ -34,6 +34,20 @@ public:
     void ExchangeCoin(int value);
     void ShowRewardVideo();
 
+    static void Describe(auto& kind) {
+        kind.Field("freeStaffPanel", &Purchase::freeStaffPanel)
+            .Field("coinPanel", &Purchase::coinPanel)
+            .Field("freeStaffTab", &Purchase::freeStaffTab)
+            .Field("coinTab", &Purchase::coinTab)
+            .Field("tabFocus", &Purchase::tabFocus)
+            .Field("tabHiden", &Purchase::tabHiden)
+            .Field("purchaseMenu", &Purchase::purchaseMenu)
+            .Op("ChooseFreeStaffPanel", &Purchase::ChooseFreeStaffPanel)
+            .Op("ChooseExchangePanel", &Purchase::ChooseExchangePanel)
+            .Op("ExchangeCoin", &Purchase::ExchangeCoin)
+            .Op("ShowRewardVideo", &Purchase::ShowRewardVideo);
+    }
+
     void Start() override { ChooseFreeStaffPanel(); }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/content/EnumNames.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Object.h"
 
@@ -34,6 +35,32 @@ public:
     Ref<Text> descriptionText;
     Ref<Text> priceText;
     Ref<Image> unitIcon;
+
+    static void Describe(auto& kind) {
+        kind.Field("currentUnitType", &ShopItem::currentUnitType)
+            .Field("unitValue", &ShopItem::unitValue)
+            .Field("currentItemType", &ShopItem::currentItemType)
+            .Field("equipButton", &ShopItem::equipButton)
+            .Field("buyButton", &ShopItem::buyButton)
+            .Field("itemName", &ShopItem::itemName)
+            .Field("valueText", &ShopItem::valueText)
+            .Field("description", &ShopItem::description)
+            .Field("icon", &ShopItem::icon)
+            .Field("nameText", &ShopItem::nameText)
+            .Field("descriptionText", &ShopItem::descriptionText)
+            .Field("priceText", &ShopItem::priceText)
+            .Field("unitIcon", &ShopItem::unitIcon);
+    }
 };
+
+inline EnumNames<ShopItem::UnitType> NamesOf(ShopItem::UnitType) {
+    return {"UnitType", {{"COIN", ShopItem::UnitType::COIN}, {"CASH", ShopItem::UnitType::CASH}}};
+}
+inline EnumNames<ShopItem::ItemType> NamesOf(ShopItem::ItemType) {
+    return {"ItemType",
+            {{"HERO", ShopItem::ItemType::HERO},
+             {"GUN", ShopItem::ItemType::GUN},
+             {"BOOST", ShopItem::ItemType::BOOST}}};
+}
 
 }  // namespace dm

@@ -60,6 +60,36 @@ public:
     static BuyResult BuyGoods(std::string_view kind, int index, ShopItem::UnitType unit, int price,
                               bool stocked);
 
+    // The purchases proper (ProcessBuy...) run from BuyProduct, and the redraw every frame.
+    static void Describe(auto& kind) {
+        kind.Field("ListViewRoot", &ShopManager::ListViewRoot)
+            .Field("heroList", &ShopManager::heroList)
+            .Field("gunList", &ShopManager::gunList)
+            .Field("itemList", &ShopManager::itemList)
+            .Field("tabFocus", &ShopManager::tabFocus)
+            .Field("tabHiden", &ShopManager::tabHiden)
+            .Field("heroTab", &ShopManager::heroTab)
+            .Field("gunTab", &ShopManager::gunTab)
+            .Field("itemTab", &ShopManager::itemTab)
+            .Field("heroDataList", &ShopManager::heroDataList)
+            .Field("gunDataList", &ShopManager::gunDataList)
+            .Field("itemDataList", &ShopManager::itemDataList)
+            .Field("gunPurchasePanel", &ShopManager::gunPurchasePanel)
+            .Field("purchaseMenu", &ShopManager::purchaseMenu)
+            .Op("ChooseHeroTab", &ShopManager::ChooseHeroTab)
+            .Op("ChooseGunTab", &ShopManager::ChooseGunTab)
+            .Op("ChooseItemTab", &ShopManager::ChooseItemTab)
+            .Op("BuyHero", &ShopManager::BuyHero)
+            .Op("BuyGun", &ShopManager::BuyGun)
+            .Op("BuyItem", &ShopManager::BuyItem)
+            .Op("BuyProduct", &ShopManager::BuyProduct)
+            .Op("EndBuy", &ShopManager::EndBuy)
+            .Op("EquipHero", &ShopManager::EquipHero)
+            .Op("EquipGun", &ShopManager::EquipGun)
+            .Op("EquipItem", &ShopManager::EquipItem)
+            .Op("QuitShop", &ShopManager::QuitShop);
+    }
+
     void Start() override;
     void Update() override { UpdateShopInfo(); }
 

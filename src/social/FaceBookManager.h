@@ -41,6 +41,19 @@ public:
     // The ids of a comma-separated list; empty pieces name nobody.
     static std::vector<std::string> GetFriendList(std::string_view text);
 
+    static void Describe(auto& kind) {
+        kind.Field("readPermission", &FaceBookManager::readPermission)
+            .Field("purchaseMenu", &FaceBookManager::purchaseMenu)
+            .Field("androidLinkShare", &FaceBookManager::androidLinkShare)
+            .Field("iosLinkShare", &FaceBookManager::iosLinkShare)
+            .Field("rateLink", &FaceBookManager::rateLink)
+            .Op("InitFB", &FaceBookManager::InitFB)
+            .Op("LoginFB", &FaceBookManager::LoginFB)
+            .Op("ShareOnFB", &FaceBookManager::ShareOnFB)
+            .Op("NativeInviteFriendsFB", &FaceBookManager::NativeInviteFriendsFB)
+            .Op("Rate", &FaceBookManager::Rate);
+    }
+
     void Start() override { InitFB(); }
 
 private:
