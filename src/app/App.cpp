@@ -1,10 +1,15 @@
 #include "app/App.h"
 
+#include "app/AppIcon.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "platform/base/Log.h"
 
 namespace dm {
+
+namespace {
+constexpr int kIconScale = 8;  // 32 pixels of art, 256 on the desktop
+}  // namespace
 
 int RunApp(int argc, char** argv) {
     ParseResult parsed = ParseOptions(argc, argv);
@@ -13,7 +18,13 @@ int RunApp(int argc, char** argv) {
     // Warnings and errors of the log reach the player on stderr; everything with --verbose.
     StderrLogSink toStderr(o.verbose ? LogLevel::Info : LogLevel::Warning);
     Log::AddSink(&toStderr);
-    int status = o.checkContent ? CheckContentFolder(*o.checkContent) : RunGame(o);
+    int status = o.checkContent ? CheckContentFolder(*o.checkContent)
+                 : !o.writeIcon.empty()
+                     ? (WriteAppIcon(o.contentDir.empty() ? DefaultContentDir() : o.contentDir, o.writeIcon,
+                                     kIconScale)
+                            ? 0
+                            : 1)
+                     : RunGame(o);
     Log::RemoveSink(&toStderr);
     return status;
 }

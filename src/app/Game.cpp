@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AppIcon.h"
 #include "app/GameKinds.h"
+#include "core/GameFolders.h"
+#include "core/KeyButton.h"
 #include "core/MissionManager.h"
+#include "core/Notice.h"
 #include "core/PrefKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/base/Log.h"
@@ -64,6 +68,28 @@ std::string RunResult(const World& world) {
     return r + (world.time().timeScale == 0 ? "stopped" : "in play");
 }
 
+// Escape and Enter press the Back and Default buttons of the topmost panel or advert; without one,
+// the keys go on to the input (Escape taps the pause button in a mission).
+bool PressKeyButton(World& world, const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Keycode k = e.key.keysym.sym;
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return KeyButton::Press(world, UiKey::Back);
+    if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT) == 0)
+        return KeyButton::Press(world, UiKey::Default);
+    return false;
+}
+
+// Where the save is, and what the player must hear about it in the front end.
+void TellAboutTheSave(const SqlitePrefStore& save, GameFolders& folders) {
+    folders.savePath = save.persistent() ? save.path() : "";
+    if (!save.movedTo().empty())
+        folders.AddNotice(
+            "Your saved game could not be read, so a new game has started.\nThe old save was kept as " +
+            save.movedTo());
+    if (!save.persistent())
+        folders.AddNotice("Progress cannot be saved on this computer: it lasts until you quit.");
+}
+
 }  // namespace
 
 std::string DefaultContentDir() {
@@ -111,6 +137,7 @@ int RunGame(const Options& o) {
     ContentLoader content(contentDir);
     World world;
     world.SetPrefs(save.get());
+    TellAboutTheSave(*save, world.Service<GameFolders>());
     if (o.seed) world.random().Seed(*o.seed);
     // The loader has logged each mistake already.
     if (!PrepareWorld(world, content)) {
@@ -130,7 +157,16 @@ int RunGame(const Options& o) {
         wo.fullscreen = o.fullscreen;
         if (auto w = SdlWindowBackend::Open(wo, &error)) {
             window = w.get();
-            window->SetEventListener([&input](const SDL_Event& e) { input.HandleEvent(e); });
+            window->SetEventListener([&input, &world](const SDL_Event& e) {
+                if (!PressKeyButton(world, e)) input.HandleEvent(e);
+            });
+            window->SetIcon(AppIconPicture(2));
+            world.Service<GameFolders>().screenshotDir = window->screenshotDir();
+            window->SetScreenshotListener([&world](const std::string& path, const std::string& failure) {
+                ShowNotice(world, failure.empty()
+                                      ? "Screenshot saved: " + std::filesystem::path(path).filename().string()
+                                      : "Screenshot not saved: " + failure);
+            });
             render.SetBackend(std::move(w));
             world.Service<AudioService>().OpenDevice();
         } else {

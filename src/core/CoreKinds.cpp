@@ -14,6 +14,7 @@
 #include "core/ShopSprite.h"
 #include "core/UIInterfaceScript.h"
 #include "core/UIState.h"
+#include "core/VolumeSlider.h"
 #include "platform/content/ContentLibraries.h"
 #include "platform/content/ContentRegistry.h"
 #include "platform/ui/Ui.h"
@@ -23,7 +24,7 @@ namespace dm {
 void RegisterCoreKinds() {
     RegisterKinds<UIState, AudioManager, Setting, HomeManager, MapMenu, LevelScripts, Helicopter,
                   UIInterfaceScript, PausePanel, GameOver, MissionObjective, MisionSprite, ShopSprite,
-                  KeyButton>();
+                  KeyButton, VolumeSlider>();
 }
 
 }  // namespace dm
