@@ -79,17 +79,6 @@ bool PressKeyButton(World& world, const SDL_Event& e) {
     return false;
 }
 
-// Where the save is, and what the player must hear about it in the front end.
-void TellAboutTheSave(const SqlitePrefStore& save, GameFolders& folders) {
-    folders.savePath = save.persistent() ? save.path() : "";
-    if (!save.movedTo().empty())
-        folders.AddNotice(
-            "Your saved game could not be read, so a new game has started.\nThe old save was kept as " +
-            save.movedTo());
-    if (!save.persistent())
-        folders.AddNotice("Progress cannot be saved on this computer: it lasts until you quit.");
-}
-
 }  // namespace
 
 std::string DefaultContentDir() {
@@ -137,7 +126,7 @@ int RunGame(const Options& o) {
     ContentLoader content(contentDir);
     World world;
     world.SetPrefs(save.get());
-    TellAboutTheSave(*save, world.Service<GameFolders>());
+    world.Service<GameFolders>().TellAbout(*save);
     if (o.seed) world.random().Seed(*o.seed);
     // The loader has logged each mistake already.
     if (!PrepareWorld(world, content)) {

@@ -10,6 +10,8 @@
 
 namespace dm {
 
+class SqlitePrefStore;
+
 class GameFolders final : public WorldService {
 public:
     explicit GameFolders(World&) {}
@@ -17,6 +19,8 @@ public:
     std::string savePath;       // empty: the save lives in memory only
     std::string screenshotDir;  // empty: no window, no F12 pictures
 
+    // Where the save is, and what the player must hear about it: moved aside, or not kept at all.
+    void TellAbout(const SqlitePrefStore& save);
     void AddNotice(std::string text) { notices_.push_back(std::move(text)); }
     // The notices not yet shown, once.
     std::vector<std::string> TakeNotices() { return std::exchange(notices_, {}); }

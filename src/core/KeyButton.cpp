@@ -17,7 +17,7 @@ bool IsWithin(const SceneObject* o, const SceneObject& root) {
 
 bool KeyButton::Press(World& world, UiKey key) {
     UiSystem& ui = world.Service<UiSystem>();
-    ui.EnsureLayout();
+    ui.Layout();  // panels may have opened since the frame was drawn
     std::vector<KeyButton*> all;
     world.FindObjectsOfType(all);
     Button* best = nullptr;
