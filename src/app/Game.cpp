@@ -82,12 +82,16 @@ bool PressKeyButton(World& world, const SDL_Event& e) {
 }  // namespace
 
 std::string DefaultContentDir() {
-    // Beside the executable first (an installed game), then the source tree it was built from.
+    // Beside the executable first (a game unpacked in one folder), then where an install puts it
+    // (bin/../share/dunmarrow/content), then the source tree it was built from.
     std::error_code ec;
     if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path p = std::filesystem::path(base) / "content";
+        const std::filesystem::path dir(base);
         SDL_free(base);
-        if (std::filesystem::is_regular_file(p / "settings.json", ec)) return p.string();
+        for (const std::filesystem::path& p :
+             {dir / "content", dir / ".." / "share" / "dunmarrow" / "content"})
+            if (std::filesystem::is_regular_file(p / "settings.json", ec))
+                return std::filesystem::weakly_canonical(p, ec).string();
     }
     return DUNMARROW_SOURCE_CONTENT;
 }
@@ -121,6 +125,7 @@ int RunGame(const Options& o) {
     RegisterGameKinds();
     const bool headless = o.headless || !DisplayAvailable();
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    Log::Info("content from " + contentDir);
 
     auto save = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
     ContentLoader content(contentDir);
