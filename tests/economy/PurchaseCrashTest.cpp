@@ -36,14 +36,17 @@ constexpr Price kItems[] = {
 constexpr int kStartCoins = 1'000'000'000;
 constexpr int kStartCash = 100'000'000;
 
-// The buyer: first every gun, then items round and round, each through the shop's purchase.
+// The buyer: first every gun, then items round and round, each through the shop's purchase. It
+// says it is under way once its first purchase is saved, so every kill lands among purchases.
 [[noreturn]] void BuyForever(const std::string& path, int readyFd) {
     auto store = SqlitePrefStore::Open(path);
     World world;
     world.SetPrefs(store.get());
-    const char ready = 1;
-    if (write(readyFd, &ready, 1) != 1) _exit(3);
     for (uint64_t i = 0;; ++i) {
+        if (i == 1) {
+            const char ready = 1;
+            if (write(readyFd, &ready, 1) != 1) _exit(3);
+        }
         bool boughtGun = false;
         for (int g = 0; g < PrefKeys::GunCount && !boughtGun; ++g)
             if (GameData::GetItemStatus(PrefKeys::Gun, g) == 0) {
@@ -117,7 +120,6 @@ TEST(PurchaseCrash, KilledBuyersNeverLoseOrMintMoney) {
     std::mt19937 random(20261224);
     std::uniform_int_distribution<int> delayMicros(0, 6000);
     Tally tally;
-    int progressed = 0;
     for (int round = 1; round <= kills; ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -136,14 +138,11 @@ TEST(PurchaseCrash, KilledBuyersNeverLoseOrMintMoney) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the buyer ended by itself";
-        const int64_t before = tally.purchases;
         ExpectBalancesAgree(path, round, tally);
         if (HasFatalFailure()) break;
-        if (tally.purchases > before) ++progressed;
     }
-    std::cout << "[ crash    ] " << kills << " kills, " << tally.purchases << " purchases saved, "
-              << progressed << " kills after new purchases\n";
-    EXPECT_GT(progressed, kills / 2) << "most buyers got some purchases through before they were killed";
+    std::cout << "[ crash    ] " << kills << " kills, " << tally.purchases << " purchases saved\n";
+    EXPECT_GE(tally.purchases, kills) << "each buyer saved at least one purchase before it was killed";
     std::filesystem::remove_all(dir);
 }
 
