@@ -1,7 +1,5 @@
 #include "app/Game.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +8,14 @@
 
 #include "app/AppIcon.h"
 #include "app/GameKinds.h"
+#include "core/GameControls.h"
 #include "core/GameFolders.h"
 #include "core/KeyButton.h"
 #include "core/MissionManager.h"
 #include "core/Notice.h"
 #include "core/PrefKeys.h"
 #include "platform/audio/Audio.h"
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/input/Input.h"
@@ -29,34 +29,15 @@ namespace dm {
 
 namespace {
 
-bool DisplayAvailable() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return std::string(driver) != "dummy" && std::string(driver) != "offscreen";
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
-// Keeps the input's idea of the window in step with the letterboxed picture.
-void UpdateWindowGeometry(SdlWindowBackend& window, RenderService& render, Input& input,
-                          WindowGeometry& last) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window.window(), &ww, &wh);
-    if (ww <= 0 || wh <= 0) return;
-    IntRect screen = render.screenRect();
-    float sx = static_cast<float>(ww) / static_cast<float>(window.width() > 0 ? window.width() : 1);
-    float sy = static_cast<float>(wh) / static_cast<float>(window.height() > 0 ? window.height() : 1);
-    WindowGeometry g;
-    g.windowWidth = ww;
-    g.windowHeight = wh;
-    g.viewport = {static_cast<float>(screen.x) * sx, static_cast<float>(screen.y) * sy,
-                  static_cast<float>(screen.w) * sx, static_cast<float>(screen.h) * sy};
-    g.screenWidth = screen.w;
-    g.screenHeight = screen.h;
-    if (g.windowWidth == last.windowWidth && g.windowHeight == last.windowHeight &&
-        g.viewport == last.viewport && g.screenWidth == last.screenWidth &&
-        g.screenHeight == last.screenHeight)
-        return;
-    last = g;
-    input.SetWindowGeometry(g);
+// Why no window can be shown here, or empty when one can.
+std::string NoDisplay() {
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+        std::string d = driver;
+        return d == "dummy" || d == "offscreen" ? "SDL_VIDEODRIVER is " + d : std::string();
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return "DISPLAY and WAYLAND_DISPLAY are unset";
+    return {};
 }
 
 // What became of the mission of the run, for the summary.
@@ -68,26 +49,14 @@ std::string RunResult(const World& world) {
     return r + (world.time().timeScale == 0 ? "stopped" : "in play");
 }
 
-// Escape and Enter press the Back and Default buttons of the topmost panel or advert; without one,
-// the keys go on to the input (Escape taps the pause button in a mission).
-bool PressKeyButton(World& world, const SDL_Event& e) {
-    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
-    const SDL_Keycode k = e.key.keysym.sym;
-    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return KeyButton::Press(world, UiKey::Back);
-    if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT) == 0)
-        return KeyButton::Press(world, UiKey::Default);
-    return false;
-}
-
 }  // namespace
 
 std::string DefaultContentDir() {
     // Beside the executable first (a game unpacked in one folder), then where an install puts it
     // (bin/../share/dunmarrow/content), then the source tree it was built from.
     std::error_code ec;
-    if (char* base = SDL_GetBasePath()) {
+    if (std::string base = ExecutableFolder(); !base.empty()) {
         const std::filesystem::path dir(base);
-        SDL_free(base);
         for (const std::filesystem::path& p :
              {dir / "content", dir / ".." / "share" / "dunmarrow" / "content"})
             if (std::filesystem::is_regular_file(p / "settings.json", ec))
@@ -116,6 +85,8 @@ bool PrepareWorld(World& world, ContentLoader& content) {
     if (!ok) return false;
     content.Install(world);
     UiOverlay::Install(world);
+    world.Service<Input>().SetControls(GameControls::KeyMap());
+    KeyButton::ConnectKeys(world);
     world.Service<FocusPause>().SetMuteCallback(
         [&world](bool muted) { world.Service<AudioService>().SetMasterMute(muted); });
     return true;
@@ -123,7 +94,8 @@ bool PrepareWorld(World& world, ContentLoader& content) {
 
 int RunGame(const Options& o) {
     RegisterGameKinds();
-    const bool headless = o.headless || !DisplayAvailable();
+    const std::string noDisplay = o.headless ? std::string() : NoDisplay();
+    const bool headless = o.headless || !noDisplay.empty();
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     Log::Info("content from " + contentDir);
 
@@ -142,8 +114,14 @@ int RunGame(const Options& o) {
     RenderService& render = world.Service<RenderService>();
     Input& input = world.Service<Input>();
     SdlWindowBackend* window = nullptr;
+    if (!noDisplay.empty()) {
+        int n = o.frames.value_or(600);
+        std::string length = n > 0 ? "for " + std::to_string(n) + " frames" : "until stopped";
+        std::fprintf(
+            stderr, "dunmarrow: no display (%s), so running headless %s; --screenshot FILE saves a picture\n",
+            noDisplay.c_str(), length.c_str());
+    }
     if (!headless) {
-        Input::ApplySdlHints();
         std::string error;
         WindowOptions wo;
         wo.width = o.width;
@@ -151,9 +129,7 @@ int RunGame(const Options& o) {
         wo.fullscreen = o.fullscreen;
         if (auto w = SdlWindowBackend::Open(wo, &error)) {
             window = w.get();
-            window->SetEventListener([&input, &world](const SDL_Event& e) {
-                if (!PressKeyButton(world, e)) input.HandleEvent(e);
-            });
+            window->ConnectInput(input);
             window->SetIcon(AppIconPicture(2));
             world.Service<GameFolders>().screenshotDir = window->screenshotDir();
             window->SetScreenshotListener([&world](const std::string& path, const std::string& failure) {
@@ -195,7 +171,6 @@ int RunGame(const Options& o) {
             Log::Error("screenshot " + o.screenshot + " not saved: " + error);
         shotTaken = true;
     };
-    WindowGeometry geometry{0, 0, {}, 0, 0};
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     // A window takes its picture at the end of the next frame, so it runs one more.
@@ -204,7 +179,7 @@ int RunGame(const Options& o) {
         if (window) {
             window->PumpEvents();
             if (window->quitRequested()) break;
-            UpdateWindowGeometry(*window, render, input, geometry);
+            input.SetWindowGeometry(window->Geometry(render.screenRect()));
             auto now = Clock::now();
             // A long stall (a dragged window) must not become one giant step.
             float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);

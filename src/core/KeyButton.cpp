@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/input/Input.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
 
@@ -14,6 +15,17 @@ bool IsWithin(const SceneObject* o, const SceneObject& root) {
     return false;
 }
 }  // namespace
+
+void KeyButton::ConnectKeys(World& world) {
+    // Keys by their HID numbers; these two have no name in the key codes.
+    constexpr auto kKeypadEnter = static_cast<KeyCode>(88);
+    constexpr auto kPhoneBack = static_cast<KeyCode>(270);
+    world.Service<Input>().SetKeyFilter([&world](KeyCode key) {
+        if (key == KeyCode::Escape || key == kPhoneBack) return Press(world, UiKey::Back);
+        if (key == KeyCode::Return || key == kKeypadEnter) return Press(world, UiKey::Default);
+        return false;
+    });
+}
 
 bool KeyButton::Press(World& world, UiKey key) {
     UiSystem& ui = world.Service<UiSystem>();

@@ -22,6 +22,9 @@ public:
 
     // Clicks the uncovered button of that key on the highest canvas; false when there is none.
     static bool Press(World& world, UiKey key);
+    // Makes Escape (and a phone's back key) and Enter press them, ahead of the key map: without such
+    // a button on screen the keys go on as before (Escape taps the pause button of a mission).
+    static void ConnectKeys(World& world);
 
     static void Describe(auto& kind) { kind.Field("key", &KeyButton::key); }
 };

@@ -1,8 +1,6 @@
 // The front end as a player uses it: buying, equipping, claiming, exchanging, a rewarded video,
 // sharing, the keys of a desktop and the notices, all through touches on the real content.
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -34,8 +32,13 @@ protected:
             if (hit == At(path)) return true;
         return false;
     }
+    // The key as the window hands it over, through the input and its key map.
     void Press(UiKey key) {
-        KeyButton::Press(*world, key);
+        Input& in = world->Service<Input>();
+        const KeyCode k = key == UiKey::Back ? KeyCode::Escape : KeyCode::Return;
+        in.OnKey(k, true);
+        Frames(1);
+        in.OnKey(k, false);
         Frames(1);
     }
     // Pushes the shop's list until the row is in view, as a finger would drag it.
@@ -182,13 +185,13 @@ TEST_F(FrontEndWalk, EveryButtonLabelFitsItsButton) {
             for (Text* t : labels) {
                 if (t->text.empty() || !t->isActiveAndEnabled()) continue;
                 const float scale = Canvas::RootOf(t->object())->scaleFactor();
-                LabelKey key{t->text, static_cast<int>(static_cast<float>(t->fontSize) * scale), 0xffffffff,
-                             0, 1};
-                const TextImage* img = fonts.Render(key);
-                ASSERT_TRUE(img && img->surface);
-                EXPECT_LE(static_cast<float>(img->surface->w), rect->w - 8 * scale)
+                const LabelKeyView key{t->text, static_cast<int>(static_cast<float>(t->fontSize) * scale),
+                                       0xffffffff, 0, 1};
+                const Bitmap* img = fonts.Render(key);
+                ASSERT_TRUE(img);
+                EXPECT_LE(static_cast<float>(img->width()), rect->w - 8 * scale)
                     << where << ": \"" << t->text << "\" on " << b->object().name;
-                EXPECT_LE(static_cast<float>(img->surface->h), rect->h) << where << ": " << t->text;
+                EXPECT_LE(static_cast<float>(img->height()), rect->h) << where << ": " << t->text;
                 ++checked;
             }
         }
