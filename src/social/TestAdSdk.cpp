@@ -119,8 +119,12 @@ SceneObject* BuildAdScreen(World& world, const std::string& title, std::vector<A
         SceneObject* b =
             AddButton(world, buttons[i].label, panel, {x, -60 - static_cast<float>(row) * rowHeight},
                       {width, 90}, std::move(buttons[i].onClick));
-        if (i == 0) SetKey(b, UiKey::Default);
-        if (i + 1 == buttons.size()) SetKey(b, UiKey::Back);
+        const AdScreenButton::Key key = buttons[i].key;
+        if (key == AdScreenButton::Key::Default || (key == AdScreenButton::Key::Unset && i == 0))
+            SetKey(b, UiKey::Default);
+        if (key == AdScreenButton::Key::Back ||
+            (key == AdScreenButton::Key::Unset && i + 1 == buttons.size()))
+            SetKey(b, UiKey::Back);
     }
     return root;
 }
@@ -142,10 +146,10 @@ SceneObject* BuildHouseAd(World& world, double countdownSeconds, std::function<v
     };
     AddText(world, "Badge", panel, "ADVERT", 22, {-560, 320}, {140, 36}, Color{0.7f, 0.72f, 0.8f, 1});
     addPicture("Logo", "ui_logo", {0, 190}, {612, 144});
-    addPicture("Hero", "portrait_tommy", {-330, -60}, {192, 192});
-    addPicture("Zombie", "icon_zombies", {330, -60}, {192, 192});
-    AddText(world, "Tagline", panel, "Eighteen missions. Four heroes.\nOne street full of zombies.", 36,
-            {0, -40}, {560, 140});
+    addPicture("Hero", "portrait_tommy", {-400, -40}, {192, 192});
+    addPicture("Zombie", "icon_zombies", {400, -40}, {192, 192});
+    AddText(world, "Tagline", panel, "Eighteen missions. Four heroes.\nOne street full of zombies.", 32,
+            {0, -40}, {600, 120});
     AddText(world, "Call", panel, "Play Dunmarrow today!", 40, {0, -230}, {800, 60},
             Color{0.98f, 0.78f, 0.25f, 1});
 

@@ -18,11 +18,14 @@ namespace dm {
 class SceneObject;
 
 // A full-screen screen of an outside service: a top-sorted canvas, a dark panel that takes every
-// touch, a title, a few lines of text and rows of buttons (Enter presses the first, Escape the last).
+// touch, a title, a few lines of text and rows of buttons (Enter presses the first, Escape the last,
+// unless the buttons say otherwise).
 // The screen survives scene loads; whoever made it destroys it.
 struct AdScreenButton {
+    enum class Key { Unset, None, Default, Back };  // Unset: the first is Default, the last Back
     std::string label;
     std::function<void()> onClick;
+    Key key = Key::Unset;
 };
 SceneObject* BuildAdScreen(World& world, const std::string& title, std::vector<AdScreenButton> buttons,
                            const std::string& body = "");

@@ -30,14 +30,10 @@ void TestSocialSdk::Init(std::function<void()> onInitComplete, std::function<voi
     if (onInitComplete) onInitComplete();
 }
 
-void TestSocialSdk::Open(const std::string& body,
-                         std::vector<std::pair<std::string, std::function<void()>>> buttons) {
+void TestSocialSdk::Open(const std::string& body, std::vector<AdScreenButton> buttons) {
     if (screen_ && cancelPending_) std::exchange(cancelPending_, nullptr)();
     Drop(world_, screen_);
-    std::vector<AdScreenButton> list;
-    for (auto& [label, fn] : buttons)
-        list.push_back({label, std::move(fn)});
-    screen_ = BuildAdScreen(world_, kTitle, std::move(list), body);
+    screen_ = BuildAdScreen(world_, kTitle, std::move(buttons), body);
     if (onHideGame_) onHideGame_(false);
 }
 
@@ -91,11 +87,12 @@ void TestSocialSdk::AppRequest(const std::string& message, const std::string&,
                                           : std::string(R"({"cancelled":true})");
         if (callback) callback(r);
     };
-    std::vector<std::pair<std::string, std::function<void()>>> buttons;
+    std::vector<AdScreenButton> buttons;
     for (size_t i = 0; i < Friends().size(); ++i)
-        buttons.emplace_back("[ ] " + Friends()[i].first, [this, i] { ToggleFriend(i); });
-    buttons.emplace_back("Send", [send] { send(true); });
-    buttons.emplace_back("Cancel", [send] { send(false); });
+        buttons.push_back(
+            {"[ ] " + Friends()[i].first, [this, i] { ToggleFriend(i); }, AdScreenButton::Key::None});
+    buttons.push_back({"Send", [send] { send(true); }, AdScreenButton::Key::Default});
+    buttons.push_back({"Cancel", [send] { send(false); }, AdScreenButton::Key::Back});
     Open("\"" + message + "\"\nChoose the friends to invite:", std::move(buttons));
     cancelPending_ = [callback] {
         if (callback) callback(AppRequestResult{std::string(R"({"cancelled":true})")});

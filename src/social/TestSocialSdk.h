@@ -8,6 +8,7 @@
 
 #include "platform/scene/Handle.h"
 #include "social/SocialSdk.h"
+#include "social/TestAdSdk.h"
 
 namespace dm {
 
@@ -37,7 +38,7 @@ public:
 
 private:
     // Shows a dialog; the previous one (if any) is answered as cancelled first.
-    void Open(const std::string& body, std::vector<std::pair<std::string, std::function<void()>>> buttons);
+    void Open(const std::string& body, std::vector<AdScreenButton> buttons);
     void Close();
     void ToggleFriend(size_t i);
 
