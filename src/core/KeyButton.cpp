@@ -20,9 +20,9 @@ void KeyButton::ConnectKeys(World& world) {
     // Keys by their HID numbers; these two have no name in the key codes.
     constexpr auto kKeypadEnter = static_cast<KeyCode>(88);
     constexpr auto kPhoneBack = static_cast<KeyCode>(270);
-    world.Service<Input>().SetKeyFilter([&world](KeyCode key) {
-        if (key == KeyCode::Escape || key == kPhoneBack) return Press(world, UiKey::Back);
-        if (key == KeyCode::Return || key == kKeypadEnter) return Press(world, UiKey::Default);
+    world.Service<Input>().SetKeyFilter([&world](KeyCode pressed) {
+        if (pressed == KeyCode::Escape || pressed == kPhoneBack) return Press(world, UiKey::Back);
+        if (pressed == KeyCode::Return || pressed == kKeypadEnter) return Press(world, UiKey::Default);
         return false;
     });
 }

@@ -31,7 +31,7 @@ protected:
             brt->sizeDelta = {120, 60};
             b->AddComponent<Image>();
             b->AddComponent<Button>()->onClick.Add(
-                [this, name, label] { pressed.push_back(name + "/" + label); });
+                [this, id = name + "/" + label] { pressed.push_back(id); });
             b->AddComponent<KeyButton>()->key = key;
         }
         return root;
