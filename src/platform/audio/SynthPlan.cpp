@@ -165,8 +165,9 @@ void ApplyEnvelope(const SynthVoice& v, std::span<double> out) {
                 out[i] *= PowUnit(level(TimeOf(i)), e.curve) * gain;
         }
     };
-    ramp(0, attackEnd, [&e](double t) { return t / e.attack; });
-    ramp(attackEnd, decayEnd, [&e](double t) { return 1 - (1 - e.sustain) * ((t - e.attack) / e.decay); });
+    const double perAttack = 1 / e.attack, perDecay = 1 / e.decay, perRelease = 1 / e.release;
+    ramp(0, attackEnd, [=](double t) { return t * perAttack; });
+    ramp(attackEnd, decayEnd, [&](double t) { return 1 - (1 - e.sustain) * ((t - e.attack) * perDecay); });
     const double sustain = shaped(e.sustain) * gain;
     for (size_t i = decayEnd; i < heldEnd; ++i)
         out[i] *= sustain;
@@ -175,12 +176,12 @@ void ApplyEnvelope(const SynthVoice& v, std::span<double> out) {
                        : held - e.attack < e.decay ? 1 - (1 - e.sustain) * ((held - e.attack) / e.decay)
                                                    : e.sustain;
     if (e.release > 0)
-        ramp(heldEnd, n, [&](double t) { return top * std::max(0.0, 1 - (t - held) / e.release); });
+        ramp(heldEnd, n, [&](double t) { return top * std::max(0.0, 1 - (t - held) * perRelease); });
     else
         std::fill(out.begin() + static_cast<std::ptrdiff_t>(heldEnd), out.end(), 0.0);
 }
 
-constexpr size_t kBlock = 256;
+constexpr size_t kBlock = 256;  // a multiple of 4
 
 // A one-pole filter, y += a (x - y), over a block: low-pass keeps y, high-pass keeps x - y. Written as
 // y = b y + a x with b = 1 - a and four samples a step, so that the chain from one step to the next is
@@ -209,42 +210,53 @@ void OnePoleBlock(double& state, double a, double* x, size_t n) {
     state = y;
 }
 
-// The oscillator's pitch, sample by sample: a geometric slide times the vibrato.
+// Each sample's phase advance, in turns: a geometric slide times the vibrato. Worked out in four lanes,
+// each four samples a step, so that no sample waits on the one before.
 class Pitch {
 public:
-    Pitch(const SynthVoice& v, size_t count) : freq_(v.freq), depth_(v.vibratoDepth / 12) {
+    Pitch(const SynthVoice& v, size_t count) : depth_(v.vibratoDepth / 12) {
         const double end = v.freqEnd > 0 ? v.freqEnd : v.freq * std::pow(2.0, v.slide / 12);
-        step_ = std::pow(end / v.freq, 1.0 / static_cast<double>(count));
+        const double step = std::pow(end / v.freq, 1.0 / static_cast<double>(count));
+        step4_ = step * step * step * step;
         // The vibrato's sine turns by a fixed angle a sample: a rotation, exact to about 1e-16 a step.
         const double angle = kTwoPi * v.vibratoRate / kSampleRate;
-        turnCos_ = std::cos(angle);
-        turnSin_ = std::sin(angle);
+        turnCos_ = std::cos(4 * angle);
+        turnSin_ = std::sin(4 * angle);
+        double f = v.freq / kSampleRate;
+        for (int k = 0; k < 4; ++k) {
+            advance_[k] = f;
+            f *= step;
+            cos_[k] = std::cos(k * angle);
+            sin_[k] = std::sin(k * angle);
+        }
     }
 
-    // The phase advance (in turns) of the next n samples.
+    // Fills out[0, n) and on to the next multiple of 4, which out must have room for.
     void Advances(double* out, size_t n) {
-        if (depth_ > 0) {
-            for (size_t i = 0; i < n; ++i) {
-                out[i] = freq_ * Exp2(depth_ * sin_) * (1 / kSampleRate);
-                const double c = cos_ * turnCos_ - sin_ * turnSin_;
-                sin_ = sin_ * turnCos_ + cos_ * turnSin_;
-                cos_ = c;
-                freq_ *= step_;
+        for (size_t i = 0; i < n; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                out[i + k] = advance_[k];
+                advance_[k] *= step4_;
             }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                out[i] = freq_ * (1 / kSampleRate);
-                freq_ *= step_;
+        }
+        if (depth_ == 0) return;
+        for (size_t i = 0; i < n; i += 4) {
+            for (int k = 0; k < 4; ++k) {
+                out[i + k] *= Exp2(depth_ * sin_[k]);
+                const double c = cos_[k] * turnCos_ - sin_[k] * turnSin_;
+                sin_[k] = sin_[k] * turnCos_ + cos_[k] * turnSin_;
+                cos_[k] = c;
             }
         }
     }
 
 private:
-    double freq_, step_, depth_;
-    double turnCos_, turnSin_, cos_ = 1, sin_ = 0;
+    double advance_[4], cos_[4], sin_[4];
+    double step4_, depth_, turnCos_, turnSin_;
 };
 
-// Fills x with a wave given the phase advance of each sample.
+// Fills x with a wave given each sample's phase advance. The phase wraps sample by sample, as it always
+// did: a square wave's edge falls on the same sample, even where the phase lands right on the duty.
 template <class Shape>
 void Oscillate(double& phase, const double* advance, double* x, size_t n, Shape shape) {
     for (size_t i = 0; i < n; ++i) {
@@ -275,10 +287,9 @@ void RenderSamples(const SynthVoice& p, std::span<double> out) {
         rng ^= rng << 5;
         return static_cast<double>(rng) * (1 / 2147483647.5) - 1;
     };
-    double advance[kBlock], sweep[kBlock];
+    double advance[kBlock], sweep[kBlock], x[kBlock];
     for (size_t b = 0; b < count; b += kBlock) {
         const size_t n = std::min(kBlock, count - b);
-        double* x = out.data() + b;
         pitch.Advances(advance, n);
         switch (p.wave) {
             case Wave::Sine:
@@ -331,6 +342,7 @@ void RenderSamples(const SynthVoice& p, std::span<double> out) {
             for (size_t i = 0; i < n; ++i)
                 x[i] = Tanh(p.drive * x[i]) * driveNorm;
         }
+        std::copy_n(x, n, out.begin() + static_cast<std::ptrdiff_t>(b));
     }
     ApplyEnvelope(p, out);
 }
