@@ -1,4 +1,5 @@
 #include "platform/audio/AudioSynth.h"
+#include "platform/audio/ClipCache.h"
 #include "platform/audio/SynthPlan.h"
 #include "platform/content/Json.h"
 
@@ -412,8 +413,16 @@ AudioClipResult SynthesizeAudioJson(std::string clipName, std::string_view file,
         return r;
     }
     r.clip = std::make_unique<AudioClip>();
+    const ClipCache* cache = CurrentClipCache();
+    const uint64_t key = cache ? ClipKey(clipName, root) : 0;
+    auto cached = cache ? cache->Load(clipName, key) : std::nullopt;
+    if (cached && cached->size() == read.plan.samples) {
+        r.clip->samples = std::move(*cached);
+    } else {
+        r.clip->samples = RenderPlan(read.plan);
+        if (cache) cache->Store(clipName, key, r.clip->samples);
+    }
     r.clip->name = std::move(clipName);
-    r.clip->samples = RenderPlan(read.plan);
     return r;
 }
 
