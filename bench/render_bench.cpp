@@ -180,7 +180,8 @@ void BM_Ours(benchmark::State& state) {
 // SDL's software renderer on a surface of the frame's size, drawing the same sprites in the same order.
 void BM_SdlSoftware(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    // ARGB8888 for both picture and frame: the format SDL's blitters serve fastest.
+    // ARGB8888 for both picture and frame, a format SDL's blitters have fast paths for (ABGR8888, our
+    // own byte order, measured the same).
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -26,6 +26,7 @@ constexpr size_t kMaxNotesPerTrack = 2048;
 constexpr double kMaxRenderSeconds = 600;
 constexpr double kSampleRate = kAudioSampleRate;
 
+// An effect's part, or a score's instrument until each note fills in its own pitch and times.
 using Part = SynthVoice;
 
 // Internal: thrown by the readers, caught at the entry point.

@@ -68,7 +68,8 @@ SynthPlanResult ReadSynthPlan(std::string_view clipName, std::string_view file, 
 
 // The entry point for one file: parses a recipe or a score and renders it. Never throws.
 AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file, std::string_view text);
-// The same for a file already parsed (the content loader's way in).
+// The same for a file already parsed (the content loader's way in). Both go through the clip cache when
+// one is set (ClipCache.h).
 AudioClipResult SynthesizeAudioJson(std::string clipName, std::string_view file, const nlohmann::json& root);
 
 // The clips of a world, by name. Clips are never removed or replaced, so a clip pointer stays valid for

@@ -393,7 +393,7 @@ std::vector<float> RenderPlan(const SynthPlan& plan) {
     }
     std::vector<double> samples;
     for (const SynthVoice* shape : order) {
-        samples.assign(SampleCount(SoundingSeconds(*shape)), 0.0);
+        samples.resize(SampleCount(SoundingSeconds(*shape)));  // every sample is written
         if (samples.empty()) continue;
         RenderSamples(*shape, samples);
         for (size_t first : starts.find(*shape)->second)
