@@ -389,6 +389,11 @@ AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file,
         size_t colon = what.find(": ", what.find("column"));
         std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
         return fail(LineColumn(text, e.byte), reason);
+    } catch (const json::exception& e) {
+        // A number beyond a double's range, say; nlohmann gives no position for it.
+        std::string what = e.what();
+        size_t close = what.find("] ");
+        return fail("", close == std::string::npos ? what : what.substr(close + 2));
     }
     return SynthesizeAudioJson(std::move(clipName), file, root);
 }
