@@ -43,6 +43,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                    "Keep the saved game in this file instead of the user's data folder");
     app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")
         ->check(CLI::ExistingDirectory);
+    app.add_option("--cache", o.cacheDir,
+                   "Keep the rendered sounds in this folder instead of the user's cache folder");
     auto* scene = app.add_option("--scene", o.scene, "Start in this scene");
     app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
         ->check(CLI::Range(1, 18))
@@ -57,6 +59,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                        "mistake and exit")
             ->expected(0, 1);
     bool keepRunning = false;
+    app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256x256 PNG) to this file and exit");
     app.add_flag("--keep-running-unfocused", keepRunning,
                  "Keep playing while the window is in the background (it pauses and mutes by default)");
     app.add_flag("-v,--verbose", o.verbose, "Print the development log");

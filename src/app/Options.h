@@ -14,11 +14,13 @@ struct Options {
     std::optional<unsigned> seed;
     std::string savePath;    // empty: the user's data folder
     std::string contentDir;  // empty: the content folder of the source tree
+    std::string cacheDir;    // rendered sounds; empty: the user's cache folder
     std::string scene = "Home";
     std::optional<int> mission;  // go straight into this mission
     std::string screenshot;      // a PNG of the frame given by screenshotFrame (the last one by default)
     std::optional<int> screenshotFrame;
     std::optional<std::string> checkContent;  // check this folder and exit
+    std::string writeIcon;                    // write the icon as a PNG there and exit
     bool pauseWhenUnfocused = true;  // stop the clock and the sound while the window is in the background
     bool verbose = false;
 };
