@@ -37,11 +37,19 @@ Behaviour* AsBehaviour(Handle h) {
 }
 }  // namespace
 
+std::vector<World*>& World::LiveWorlds() {
+    static std::vector<World*> worlds;  // in order of construction
+    return worlds;
+}
+
 World::World() : ownPrefs_(std::make_unique<MemoryPrefStore>()), prefs_(ownPrefs_.get()) {
+    LiveWorlds().push_back(this);
     current_ = this;
 }
 
 World::~World() {
+    // The hooks of the tear-down below run in this world, whichever world was current.
+    current_ = this;
     // Tear down with the usual hooks so that behaviours can let go of what they hold.
     scenePending_ = false;
     for (SceneObject* r : std::vector<SceneObject*>(roots_))
@@ -53,10 +61,14 @@ World::~World() {
         if (e->co) e->co.destroy();
     routines_.clear();
     invokes_.clear();
-    // Services go last, in reverse order of creation, after everything that may call them.
-    while (!services_.empty())
-        services_.pop_back();
-    if (current_ == this) current_ = nullptr;
+    // Services go last, after everything that may call them. One may still look for another as it goes.
+    while (!serviceOrder_.empty()) {
+        size_t id = serviceOrder_.back();
+        serviceOrder_.pop_back();
+        services_[id].reset();
+    }
+    std::erase(LiveWorlds(), this);
+    current_ = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 void World::SetPrefs(PrefStore* prefs) {
@@ -185,16 +197,24 @@ void World::ComponentAttached(SceneObject& obj, Component& c) {
         RefreshBehaviour(*b, obj.activeInHierarchy());
 }
 
-void World::RefreshActivation(SceneObject& obj) {
-    if (obj.template_) return;
-    Handle self = obj.handle_;
-    for (size_t i = 0; i < obj.components_.size(); ++i) {
-        if (auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get()))
-            RefreshBehaviour(*b, obj.activeInHierarchy());
-        if (!EntityTable::Get(self)) return;
+void World::RefreshActivation(SceneObject& top) {
+    // Depth first, parents before children. The hooks may reparent, add or remove objects, so the
+    // walk goes over handles of the children as they were when their parent was reached, not over the
+    // live child lists. Hooks that start walks of their own stack them above this one's.
+    const size_t base = activationWalk_.size();
+    activationWalk_.push_back(top.handle_);
+    while (activationWalk_.size() > base) {
+        Handle h = activationWalk_.back();
+        activationWalk_.pop_back();
+        auto* obj = static_cast<SceneObject*>(EntityTable::Get(h));
+        if (!obj || obj->template_) continue;
+        for (size_t i = 0; i < obj->components_.size() && EntityTable::Get(h); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(obj->components_[i].get()))
+                RefreshBehaviour(*b, obj->activeInHierarchy());
+        if (!EntityTable::Get(h)) continue;
+        for (auto it = obj->children_.rbegin(); it != obj->children_.rend(); ++it)
+            activationWalk_.push_back((*it)->handle_);
     }
-    for (size_t i = 0; i < obj.children_.size(); ++i)
-        RefreshActivation(*obj.children_[i]);
 }
 
 void World::RefreshBehaviour(Behaviour& b, bool objectActive) {

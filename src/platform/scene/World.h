@@ -62,7 +62,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that engine-wide facades (the pool, the registry's look-ups) work in.
+    // The world that engine-wide facades (the pool, the registry's look-ups, saved data) work in: the
+    // newest world still alive. A scratch world (a content check) hands it back when it ends.
+    // Components reach their own world through world(); this is for static calls with nothing at hand.
     static World* Current() { return current_; }
 
     // Objects.
@@ -139,12 +141,18 @@ public:
     PrefStore& prefs() { return *prefs_; }
     void SetPrefs(PrefStore* prefs);
 
-    // The world's one T, made on first request. Services outlive every object of the world.
+    // The world's one T, made on first request. Services outlive every object of the world and go in
+    // reverse order of completed construction, so each outlives the services made after it; one that
+    // T's constructor asks for is completed first, and so outlives T.
     template <class T>
     T& Service() {
         size_t id = ServiceId<T>();
         if (services_.size() <= id) services_.resize(id + 1);
-        if (!services_[id]) services_[id] = std::make_unique<T>(*this);
+        if (!services_[id]) {
+            auto made = std::make_unique<T>(*this);
+            services_[id] = std::move(made);
+            serviceOrder_.push_back(id);
+        }
         return static_cast<T&>(*services_[id]);
     }
     // The world's T if it has been made, else null.
@@ -210,7 +218,9 @@ private:
     }
 
     static inline World* current_ = nullptr;
-    std::vector<std::unique_ptr<WorldService>> services_;
+    static std::vector<World*>& LiveWorlds();
+    std::vector<std::unique_ptr<WorldService>> services_;  // by type id
+    std::vector<size_t> serviceOrder_;                     // type ids in order of completed construction
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
@@ -219,7 +229,8 @@ private:
     std::vector<Handle> startQueue_;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> destroyComponentQueue_;
-    std::vector<Handle> batchRoots_;  // objects whose hooks wait for the batch to end
+    std::vector<Handle> batchRoots_;      // objects whose hooks wait for the batch to end
+    std::vector<Handle> activationWalk_;  // RefreshActivation's stack, kept to walk without allocating
     int batchDepth_ = 0;
     bool compactNeeded_ = false;
 
