@@ -1,7 +1,11 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iterator>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -518,9 +522,7 @@ RoutineId World::StartRoutine(Behaviour& owner, Routine r) {
     e->co = r.Release();
     if (!e->co) return {};
     routines_.push_back(std::move(entry));
-    e->running = true;
-    e->co.resume();
-    e->running = false;
+    ResumeRoutine(*e);
     RoutineId id = e->id;
     if (e->finished || e->co.done()) {
         e->finished = true;
@@ -530,6 +532,44 @@ RoutineId World::StartRoutine(Behaviour& owner, Routine r) {
     }
     ScheduleRoutine(*e);
     return id;
+}
+
+namespace {
+#ifdef NDEBUG
+World::RoutineFailureStop routineFailureStop = nullptr;
+#else
+void StopTheGame(std::string_view report) {
+    std::fprintf(stderr, "stopped (debug build): %.*s\n", static_cast<int>(report.size()), report.data());
+    std::abort();
+}
+World::RoutineFailureStop routineFailureStop = StopTheGame;
+#endif
+}  // namespace
+
+World::RoutineFailureStop World::SetRoutineFailureStop(RoutineFailureStop stop) {
+    return std::exchange(routineFailureStop, stop);
+}
+
+void World::ResumeRoutine(RoutineEntry& e) {
+    e.running = true;
+    e.co.resume();
+    e.running = false;
+    std::exception_ptr failure = std::exchange(e.co.promise().failure, nullptr);
+    if (!failure) return;
+    std::string what = "an exception of an unknown type";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& x) {
+        what = x.what();
+    } catch (...) {
+    }
+    const Behaviour* owner = AsBehaviour(e.owner);
+    std::string report = "a routine of " +
+                         (owner ? std::string(owner->KindName()) + " on \"" + owner->object().name + "\""
+                                : std::string("a destroyed behaviour")) +
+                         " stopped on an exception: " + what;
+    Log::Error(report);
+    if (routineFailureStop) routineFailureStop(report);
 }
 
 void World::ScheduleRoutine(RoutineEntry& e) {
@@ -554,9 +594,7 @@ void World::RunRoutines(WaitKind pass) {
             e->finished = true;
             continue;
         }
-        e->running = true;
-        e->co.resume();
-        e->running = false;
+        ResumeRoutine(*e);
         if (e->finished || e->co.done())
             e->finished = true;
         else

@@ -162,6 +162,13 @@ public:
         return id < services_.size() ? static_cast<T*>(services_[id].get()) : nullptr;
     }
 
+    // An exception that ends a routine is reported in the log with the routine's behaviour (its kind
+    // and its object's name), and then handed to this stop. Debug builds stop the game there, where
+    // the fault is fresh; release builds go on without that routine. Tests set their own; the
+    // previous one is returned.
+    using RoutineFailureStop = void (*)(std::string_view report);
+    static RoutineFailureStop SetRoutineFailureStop(RoutineFailureStop stop);
+
     // Groups object creation so that hooks run once the whole tree exists.
     class Batch {
     public:
@@ -203,6 +210,7 @@ private:
     RoutineId StartRoutine(Behaviour& owner, Routine r);
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Behaviour& owner);
+    void ResumeRoutine(RoutineEntry& e);
     void ScheduleRoutine(RoutineEntry& e);
     void AddInvoke(Behaviour& owner, std::function<void()> fn, float delay, float interval);
     void CancelInvokesOf(const Behaviour& owner);
