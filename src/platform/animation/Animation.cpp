@@ -53,11 +53,15 @@ bool Animation::IsPlaying(std::string_view clipName) const {
     return playing_ && playing_->name == clipName;
 }
 
-void Animation::OnEnable() {
+// As the animator: the service drops the players that are off in its walk.
+void Animation::JoinServices() {
     if (!registered_) {
         registered_ = true;
         world().Service<AnimationSystem>().Add(*this);
     }
+}
+
+void Animation::OnEnable() {
     if (playAutomatically) Play();
 }
 

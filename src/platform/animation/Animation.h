@@ -39,6 +39,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    void JoinServices() final;
+
 private:
     friend class AnimationSystem;
     bool StartClip(std::shared_ptr<const AnimationClip> c);

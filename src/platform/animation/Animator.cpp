@@ -137,7 +137,8 @@ void Animator::Rebind() {
     ClearState();
 }
 
-void Animator::OnEnable() {
+// The service keeps handles and drops the animators that are off in its walk: nothing to leave.
+void Animator::JoinServices() {
     if (!registered_) {
         registered_ = true;
         world().Service<AnimationSystem>().Add(*this);

@@ -116,8 +116,10 @@ public:
                 if (auto* t = dynamic_cast<T*>(h.get())) out.push_back(t);
     }
 
-    void OnEnable() override;
     void OnDisable() override;
+
+protected:
+    void JoinServices() final;
 
 private:
     friend class AnimationSystem;

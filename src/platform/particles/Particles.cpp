@@ -13,13 +13,19 @@ void ParticleSystem::Awake() {
     collisions_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
 }
 
-void ParticleSystem::OnEnable() {
+void ParticleSystem::JoinServices() {
     world().Service<ParticleWorld>().Add(this);
+}
+
+void ParticleSystem::LeaveServices() {
+    if (auto* pw = world().FindService<ParticleWorld>()) pw->Remove(this);
+}
+
+void ParticleSystem::OnEnable() {
     if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
-    if (auto* pw = world().FindService<ParticleWorld>()) pw->Remove(this);
     playing_ = emitting_ = false;
     particles_.clear();
     collisions_.clear();

@@ -78,6 +78,10 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
+
 private:
     void Emit(int count);
     void DeliverCollisions();

@@ -38,8 +38,9 @@ public:
     // next refresh. For movers that want queries later in the same frame to see their new place.
     void SyncTransform();
 
-    void OnEnable() final;
-    void OnDisable() final;
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 
 private:
     friend class PhysicsScene2D;

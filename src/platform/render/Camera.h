@@ -41,8 +41,9 @@ public:
     static Camera* main(World& w);
     static Camera* main();  // in World::Current()
 
-    void OnEnable() override;
-    void OnDisable() override;
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 
 private:
     friend class RenderService;

@@ -38,10 +38,10 @@ Bounds2 SpriteRenderer::bounds() const {
     return b;
 }
 
-void SpriteRenderer::OnEnable() {
+void SpriteRenderer::JoinServices() {
     world().Service<RenderService>().Register(*this);
 }
-void SpriteRenderer::OnDisable() {
+void SpriteRenderer::LeaveServices() {
     if (auto* r = world().FindService<RenderService>()) r->Unregister(*this);
 }
 
@@ -65,10 +65,10 @@ Camera* Camera::main(World& w) {
 Camera* Camera::main() {
     return World::Current() ? main(*World::Current()) : nullptr;
 }
-void Camera::OnEnable() {
+void Camera::JoinServices() {
     world().Service<RenderService>().Register(*this);
 }
-void Camera::OnDisable() {
+void Camera::LeaveServices() {
     if (auto* r = world().FindService<RenderService>()) r->Unregister(*this);
 }
 

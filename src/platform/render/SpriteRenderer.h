@@ -35,8 +35,9 @@ public:
     // The picture's axis-aligned box in the world; empty at the object's position without a sprite.
     Bounds2 bounds() const;
 
-    void OnEnable() override;
-    void OnDisable() override;
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 
 private:
     friend class RenderService;

@@ -81,6 +81,15 @@ public:
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void OnParticleCollision(SceneObject& /*other*/) {}
 
+protected:
+    // How engine components join the world services that keep pointers to them (renderers, cameras,
+    // particle systems, colliders, animators): in these two, which they mark final. The world calls
+    // JoinServices just before OnEnable and LeaveServices just before OnDisable, so a subclass that
+    // overrides OnEnable or OnDisable without calling the base can neither stay out of its service
+    // nor leave a pointer behind in it. Game behaviours use OnEnable and OnDisable and leave these be.
+    virtual void JoinServices() {}
+    virtual void LeaveServices() {}
+
 private:
     friend class World;
     bool enabled_ = true;

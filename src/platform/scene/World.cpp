@@ -239,14 +239,21 @@ void World::RefreshBehaviour(Behaviour& b, bool objectActive) {
             b.startQueued_ = true;
             startQueue_.push_back(h);
         }
+        b.JoinServices();
         b.OnEnable();
     } else if (!shouldLive && b.live_) {
-        b.live_ = false;
-        StopRoutinesOf(b);
-        CancelInvokesOf(b);
-        compactNeeded_ = true;
-        b.OnDisable();
+        Disable(b);
     }
+}
+
+void World::Disable(Behaviour& b) {
+    b.live_ = false;
+    StopRoutinesOf(b);
+    CancelInvokesOf(b);
+    compactNeeded_ = true;
+    // Out of the services first: OnDisable may go as far as loading a scene, which frees the component.
+    b.LeaveServices();
+    b.OnDisable();
 }
 
 void World::Destroy(SceneObject* obj) {
@@ -300,12 +307,7 @@ void World::DestroyNow(SceneObject* obj) {
     for (Handle oh : tree)
         if (auto* o = static_cast<SceneObject*>(EntityTable::Get(oh)))
             for (size_t i = 0; i < o->components_.size(); ++i)
-                if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->live_) {
-                    b->live_ = false;
-                    StopRoutinesOf(*b);
-                    CancelInvokesOf(*b);
-                    b->OnDisable();
-                }
+                if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->live_) Disable(*b);
     for (Handle oh : tree)
         if (auto* o = static_cast<SceneObject*>(EntityTable::Get(oh)))
             for (size_t i = 0; i < o->components_.size(); ++i)
@@ -336,12 +338,7 @@ void World::DestroyNow(SceneObject* obj) {
 void World::DestroyComponentNow(Component* c) {
     Handle h = c->handle_;
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        if (b->live_) {
-            b->live_ = false;
-            StopRoutinesOf(*b);
-            CancelInvokesOf(*b);
-            b->OnDisable();
-        }
+        if (b->live_) Disable(*b);
         if (EntityTable::Get(h) && b->awakened_) {
             b->awakened_ = false;
             b->OnDestroy();

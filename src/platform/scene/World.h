@@ -196,6 +196,7 @@ private:
     // Delivers Awake, OnEnable and OnDisable to match the active flags below obj.
     void RefreshActivation(SceneObject& obj);
     void RefreshBehaviour(Behaviour& b, bool objectActive);
+    void Disable(Behaviour& b);
     void DestroyNow(SceneObject* obj);
     void DestroyComponentNow(Component* c);
     void FlushDestruction();
