@@ -7,9 +7,6 @@
 
 namespace dm {
 
-Animation::Animation(const Animation& o)
-    : Behaviour(o), clip(o.clip), playAutomatically(o.playAutomatically), clips_(o.clips_) {}
-
 void Animation::AddClip(std::shared_ptr<const AnimationClip> c) {
     if (!c) return;
     for (auto& existing : clips_)

@@ -26,14 +26,16 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
-    playing_ = emitting_ = false;
+    playing_ = false;
+    emitting_ = false;
     particles_.clear();
     collisions_.clear();
 }
 
 void ParticleSystem::Play() {
     if (playing_ && emitting_) return;
-    playing_ = emitting_ = true;
+    playing_ = true;
+    emitting_ = true;
     time_ = 0;
     emitDebt_ = 0;
     nextBurst_ = 0;
@@ -42,7 +44,8 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop() {
-    playing_ = emitting_ = false;
+    playing_ = false;
+    emitting_ = false;
 }
 
 void ParticleSystem::Clear() {
@@ -82,7 +85,8 @@ void ParticleSystem::Simulate(float dt) {
         time_ += static_cast<double>(dt);
         while (nextBurst_ < bursts.size() && static_cast<double>(bursts[nextBurst_].time) <= time_ + kEps)
             Emit(bursts[nextBurst_++].count);
-        emitDebt_ += static_cast<double>(rateOverTime) * (std::min(time_, length) - std::min(before, length));
+        emitDebt_ +=
+            static_cast<double>(rateOverTime) * (std::min<double>(time_, length) - std::min(before, length));
         int n = static_cast<int>(emitDebt_ + kEps);
         emitDebt_ -= n;
         Emit(n);

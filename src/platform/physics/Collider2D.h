@@ -23,8 +23,6 @@ struct ColliderGeometry2D {
 
 class Collider2D : public Behaviour {
 public:
-    Collider2D() = default;
-    Collider2D(const Collider2D& o) : Behaviour(o), isTrigger(o.isTrigger), offset(o.offset) {}
     ~Collider2D() override;
 
     bool isTrigger = false;
@@ -44,8 +42,8 @@ protected:
 
 private:
     friend class PhysicsScene2D;
-    PhysicsScene2D* scene_ = nullptr;
-    int proxy_ = -1;  // index in the scene's collider list while registered
+    Runtime<PhysicsScene2D*> scene_;
+    Runtime<int, -1> proxy_;  // index in the scene's collider list while registered
 };
 
 class BoxCollider2D final : public Collider2D {

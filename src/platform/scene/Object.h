@@ -30,21 +30,21 @@ public:                                                       \
                                                               \
 private:
 
+// Copied by the compiler's copy constructor when its object is cloned; see Runtime.h for what a
+// copy of each member gets.
 class Component : public Entity {
 public:
-    Component() = default;
-    Component(const Component& o) : Entity(o) {}
-    Component& operator=(const Component&) = delete;
-    ~Component() override = default;
-
     virtual std::string_view KindName() const = 0;
     virtual std::unique_ptr<Component> Clone() const = 0;
 
-    SceneObject& object() const { return *object_; }
+    SceneObject& object() const {
+        SceneObject* o = object_;
+        return *o;
+    }
     World& world() const;
 
 protected:
-    SceneObject* object_ = nullptr;
+    Runtime<SceneObject*> object_;
 
 private:
     friend class World;
@@ -56,9 +56,6 @@ private:
 // Update, LateUpdate, OnDisable, OnDestroy; plus trigger contacts and particle collisions.
 class Behaviour : public Component {
 public:
-    Behaviour() = default;
-    Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
-
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const { return live_; }
@@ -93,11 +90,11 @@ protected:
 private:
     friend class World;
     bool enabled_ = true;
-    bool awakened_ = false;
-    bool live_ = false;  // active in hierarchy and enabled, OnEnable delivered
-    bool started_ = false;
-    bool listed_ = false;       // in the world's tick list
-    bool startQueued_ = false;  // in the world's first-tick list
+    Runtime<bool> awakened_;
+    Runtime<bool> live_;  // active in hierarchy and enabled, OnEnable delivered
+    Runtime<bool> started_;
+    Runtime<bool> listed_;       // in the world's tick list
+    Runtime<bool> startQueued_;  // in the world's first-tick list
 };
 
 class SceneObject final : public Entity {

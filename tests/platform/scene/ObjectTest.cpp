@@ -177,4 +177,40 @@ TEST(Templates, ClonesPointTheirInnerReferencesIntoTheCopy) {
     EXPECT_EQ(w.Find("Zombie"), copy);
 }
 
+// Copies its references by assignment, as a hand-written copy might.
+class Linker : public Behaviour {
+    DM_KIND(Linker)
+public:
+    Linker() = default;
+    Linker(const Linker& o) : Behaviour(o) {
+        target = o.target;
+        peer = o.peer.get();
+        outside = o.outside;
+    }
+    Ref<SceneObject> target;
+    Ref<Marker> peer;
+    Ref<SceneObject> outside;
+};
+
+TEST(Templates, ReferencesAssignedWhileCopyingPointIntoTheCopyToo) {
+    World w;
+    SceneObject* outside = w.CreateObject("outside");
+    SceneObject* t = w.CreateTemplate("Zombie");
+    SceneObject* head = w.CreateObject("Head", t);
+    Linker* l = t->AddComponent<Linker>();
+    l->target = head;
+    l->peer = head->AddComponent<Marker>();
+    l->outside = outside;
+
+    SceneObject* copy = w.Instantiate(*t);
+    Linker* cl = copy->GetComponent<Linker>();
+    SceneObject* copyHead = copy->FindChild("Head");
+    EXPECT_EQ(cl->target.get(), copyHead);
+    EXPECT_EQ(cl->peer.get(), copyHead->GetComponent<Marker>());
+    EXPECT_EQ(cl->outside.get(), outside);
+    // Outside a copy an assignment is a plain assignment.
+    cl->target = l->target;
+    EXPECT_EQ(cl->target.get(), head);
+}
+
 }  // namespace
