@@ -28,13 +28,13 @@ public:
         return *this;
     }
 
-    operator T&() { return value_; }
     operator T() const { return value_; }
     T operator->() const requires std::is_pointer_v<T> { return value_; }
     Runtime& operator++() {
         ++value_;
         return *this;
     }
+    T operator++(int) { return value_++; }
     template <class U>
     Runtime& operator+=(const U& u) {
         value_ += u;
