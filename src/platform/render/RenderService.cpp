@@ -189,8 +189,9 @@ void RenderService::Unregister(Camera& c) {
 }
 
 Camera* RenderService::mainCamera() const {
+    static const int kMainCameraTag = Tags::Id("MainCamera");  // asked every frame: by number
     for (auto* c : cameras_)
-        if (c->object().tag == "MainCamera") return c;
+        if (c->object().tag.id() == kMainCameraTag) return c;
     return cameras_.empty() ? nullptr : cameras_.front();
 }
 

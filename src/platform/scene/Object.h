@@ -10,6 +10,7 @@
 #include "platform/base/Math.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Routine.h"
+#include "platform/scene/Tags.h"
 
 namespace dm {
 
@@ -97,12 +98,31 @@ private:
     Runtime<bool> startQueued_;  // in the world's first-tick list
 };
 
+// An object's tag. It reads and compares like the tag's name; setting it keeps the world's index of
+// tagged objects up to date, so that finding objects by tag does not look at every object.
+class ObjectTag {
+public:
+    ObjectTag(const ObjectTag&) = delete;
+    ObjectTag& operator=(const ObjectTag& o) { return *this = std::string_view(o.str()); }
+    ObjectTag& operator=(std::string_view name);
+    const std::string& str() const { return Tags::Name(id_); }
+    operator std::string_view() const { return str(); }  // NOLINT: reads like the name
+    bool operator==(std::string_view name) const { return str() == name; }
+    int id() const { return id_; }
+
+private:
+    friend class SceneObject;
+    explicit ObjectTag(SceneObject& owner) : owner_(owner) {}
+    SceneObject& owner_;
+    int id_ = Tags::kUntagged;
+};
+
 class SceneObject final : public Entity {
 public:
     ~SceneObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    ObjectTag tag{*this};
     int layer = 0;
 
     World& world() const { return *world_; }

@@ -211,7 +211,7 @@ void World::RefreshActivation(SceneObject& top) {
         Handle h = activationWalk_.back();
         activationWalk_.pop_back();
         auto* obj = static_cast<SceneObject*>(EntityTable::Get(h));
-        if (!obj || obj->template_) continue;
+        if (!obj) continue;
         for (size_t i = 0; i < obj->components_.size() && EntityTable::Get(h); ++i)
             if (auto* b = dynamic_cast<Behaviour*>(obj->components_[i].get()))
                 RefreshBehaviour(*b, obj->activeInHierarchy());
@@ -289,6 +289,19 @@ void World::RemoveRoot(SceneObject* obj) {
     }
 }
 
+// The whole tree goes with it: a template's parts are template, a scene object's parts are not.
+void World::SetTemplate(SceneObject& top, bool asTemplate) {
+    std::vector<SceneObject*> tree{&top};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        SceneObject& o = *tree[i];
+        tree.insert(tree.end(), o.children_.begin(), o.children_.end());
+        if (o.template_ == asTemplate) continue;
+        UnfileFromTag(o);
+        o.template_ = asTemplate;
+        FileUnderTag(o);
+    }
+}
+
 void World::AddRoot(SceneObject* obj) {
     if (obj->template_)
         templates_.push_back(obj);
@@ -323,6 +336,7 @@ void World::DestroyNow(SceneObject* obj) {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         auto* o = static_cast<SceneObject*>(EntityTable::Get(*it));
         if (!o) continue;
+        UnfileFromTag(*o);
         for (auto& c : o->components_)
             EntityTable::Release(c->handle_);
         EntityTable::Release(o->handle_);
@@ -374,14 +388,53 @@ SceneObject* World::Find(std::string_view name) const {
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (!o->template_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+    const int id = Tags::Find(tag);
+    if (id == Tags::kUntagged) {
+        // Nobody looks for the untagged often; they are not filed.
+        for (auto& o : objects_)
+            if (!o->template_ && o->tag.id() == id && o->activeInHierarchy()) return o.get();
+        return nullptr;
+    }
+    if (id < 0 || static_cast<size_t>(id) >= tagged_.size()) return nullptr;
+    for (SceneObject* o : tagged_[static_cast<size_t>(id)])
+        if (o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 void World::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
-    for (auto& o : objects_)
-        if (!o->template_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    const int id = Tags::Find(tag);
+    if (id == Tags::kUntagged) {
+        for (auto& o : objects_)
+            if (!o->template_ && o->tag.id() == id && o->activeInHierarchy()) out.push_back(o.get());
+        return;
+    }
+    if (id < 0 || static_cast<size_t>(id) >= tagged_.size()) return;
+    for (SceneObject* o : tagged_[static_cast<size_t>(id)])
+        if (o->activeInHierarchy()) out.push_back(o);
+}
+
+void World::FileUnderTag(SceneObject& obj) {
+    const int id = obj.tag.id();
+    if (obj.template_ || id == Tags::kUntagged) return;
+    if (tagged_.size() <= static_cast<size_t>(id)) tagged_.resize(static_cast<size_t>(id) + 1);
+    tagged_[static_cast<size_t>(id)].push_back(&obj);
+}
+
+void World::UnfileFromTag(SceneObject& obj) {
+    const int id = obj.tag.id();
+    if (obj.template_ || id == Tags::kUntagged || tagged_.size() <= static_cast<size_t>(id)) return;
+    auto& list = tagged_[static_cast<size_t>(id)];
+    if (auto it = std::find(list.begin(), list.end(), &obj); it != list.end()) list.erase(it);
+}
+
+ObjectTag& ObjectTag::operator=(std::string_view name) {
+    const int id = Tags::Id(name);
+    if (id == id_) return *this;
+    World& w = owner_.world();
+    w.UnfileFromTag(owner_);
+    id_ = id;
+    w.FileUnderTag(owner_);
+    return *this;
 }
 
 // ---- scenes -----------------------------------------------------------------------------------
@@ -765,7 +818,7 @@ void SceneObject::SetParent(SceneObject* p, bool worldPositionStays) {
     parent_ = p;
     if (p) {
         p->children_.push_back(this);
-        template_ = p->template_;
+        if (template_ != p->template_) world_->SetTemplate(*this, p->template_);
     } else {
         world_->AddRoot(this);
     }
@@ -776,12 +829,11 @@ void SceneObject::SetParent(SceneObject* p, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
-    if (!template_) {
-        if (world_->batchDepth_ > 0)
-            world_->batchRoots_.push_back(handle_);
-        else
-            world_->RefreshActivation(*this);
-    }
+    // Also when it went into a template: what was running in it stops.
+    if (world_->batchDepth_ > 0)
+        world_->batchRoots_.push_back(handle_);
+    else
+        world_->RefreshActivation(*this);
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {

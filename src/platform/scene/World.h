@@ -108,7 +108,7 @@ public:
     int unloadUnusedAssetsCalls() const { return unloadCalls_; }
     int collectMemoryCalls() const { return collectCalls_; }
 
-    // Finding objects; only active ones, as in play.
+    // Finding objects; only active ones, as in play. By tag, the first found is the one tagged first.
     SceneObject* Find(std::string_view name) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
@@ -183,6 +183,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class ObjectTag;
     friend class Behaviour;
     struct RoutineEntry;
     struct InvokeEntry;
@@ -191,6 +192,10 @@ private:
     void Register(SceneObject* obj);
     void AddRoot(SceneObject* obj);
     void RemoveRoot(SceneObject* obj);
+    // The tag index: every object of the scene (templates are not) that has a tag, filed under it.
+    void FileUnderTag(SceneObject& obj);
+    void UnfileFromTag(SceneObject& obj);
+    void SetTemplate(SceneObject& top, bool asTemplate);
     void EndBatch();
     void ComponentAttached(SceneObject& obj, Component& c);
     // Delivers Awake, OnEnable and OnDisable to match the active flags below obj.
@@ -234,7 +239,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> templates_;
-    std::vector<Handle> behaviours_;  // tick list, in order of first enable
+    std::vector<std::vector<SceneObject*>> tagged_;  // by tag number, in order of tagging
+    std::vector<Handle> behaviours_;                 // tick list, in order of first enable
     std::vector<Handle> startQueue_;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> destroyComponentQueue_;
