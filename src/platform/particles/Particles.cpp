@@ -80,7 +80,7 @@ void ParticleSystem::Simulate(float dt) {
 
     if (emitting_) {
         constexpr double kEps = 1e-6;
-        const double length = duration;
+        const double length = static_cast<double>(duration);
         double before = time_;
         time_ += static_cast<double>(dt);
         while (nextBurst_ < bursts.size() && static_cast<double>(bursts[nextBurst_].time) <= time_ + kEps)
