@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <string>
 #include <vector>
 
 #include "platform/scene/World.h"
@@ -19,7 +18,7 @@ struct Street {
     std::vector<dm::SceneObject*> all;  // for the peer
     explicit Street(int n) {
         for (int i = 0; i < n; ++i) {
-            dm::SceneObject* o = w.CreateObject("o" + std::to_string(i));
+            dm::SceneObject* o = w.CreateObject("o");
             if (i >= n - 51 && i < n - 1) {
                 o->tag = "Enemy";
                 if (i % 5 == 0) o->SetActive(false);
