@@ -20,15 +20,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/content/Binding.h"
+#include "platform/content/EnumNames.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/World.h"
 
-struct SDL_Surface;
-
 namespace dm {
 
+class Bitmap;
 struct Sprite;
 class UiFonts;
 class UiSystem;
@@ -63,6 +66,14 @@ public:
     Vec2 anchoredPosition;     // pivot relative to the anchor reference point, canvas units
     Vec2 sizeDelta{100, 100};  // size minus the anchors' span, canvas units
 
+    static void Describe(auto& kind) {
+        kind.Field("anchorMin", &RectTransform::anchorMin)
+            .Field("anchorMax", &RectTransform::anchorMax)
+            .Field("pivot", &RectTransform::pivot)
+            .Field("anchoredPosition", &RectTransform::anchoredPosition)
+            .Field("sizeDelta", &RectTransform::sizeDelta);
+    }
+
     // Anchors spanning the whole parent, no offsets.
     void Stretch() {
         anchorMin = {0, 0};
@@ -88,6 +99,20 @@ private:
 enum class RenderMode { Overlay = 0, Camera = 1 };
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+inline EnumNames<RenderMode> NamesOf(RenderMode) {
+    return {"RenderMode", {{"Overlay", RenderMode::Overlay}, {"Camera", RenderMode::Camera}}};
+}
+inline EnumNames<ScaleMode> NamesOf(ScaleMode) {
+    return {"ScaleMode",
+            {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+             {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}}};
+}
+inline EnumNames<ScreenMatchMode> NamesOf(ScreenMatchMode) {
+    return {"ScreenMatchMode",
+            {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+             {"Expand", ScreenMatchMode::Expand},
+             {"Shrink", ScreenMatchMode::Shrink}}};
+}
 
 // The root of a UI. Covers the whole screen. Root canvases draw in order of sortingOrder (then of
 // their enabling); nested canvases are ordinary parts of their parent canvas.
@@ -104,6 +129,16 @@ public:
     ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
     float matchWidthOrHeight = 0;  // MatchWidthOrHeight only: 0 = width, 1 = height
     float constantScaleFactor = 1;
+
+    static void Describe(auto& kind) {
+        kind.Field("renderMode", &Canvas::renderMode)
+            .Field("sortingOrder", &Canvas::sortingOrder)
+            .Field("scaleMode", &Canvas::scaleMode)
+            .Field("referenceResolution", &Canvas::referenceResolution)
+            .Field("screenMatchMode", &Canvas::screenMatchMode)
+            .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+            .Field("constantScaleFactor", &Canvas::constantScaleFactor);
+    }
 
     // Screen pixels per canvas unit for the current screen size.
     float scaleFactor() const;
@@ -125,6 +160,11 @@ class Graphic : public Behaviour {
 public:
     Color color = Color::White();
     bool raycastTarget = true;
+
+    // The fields every graphic kind has.
+    static void Describe(auto& kind) {
+        kind.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    }
 };
 
 class Image final : public Graphic {
@@ -132,6 +172,12 @@ class Image final : public Graphic {
 public:
     const Sprite* sprite = nullptr;  // none draws a plain rectangle of the colour
     float fillAmount = 1;            // horizontal fill from the left, 0..1
+
+    static void Describe(auto& kind) {
+        kind.Field("sprite", &Image::sprite);
+        Graphic::Describe(kind);
+        kind.Field("fillAmount", &Image::fillAmount);
+    }
     // Resizes the rect to the sprite's own size (as the sprite-size source reports it); no sprite or
     // no source leaves the size as it is.
     void SetNativeSize();
@@ -148,6 +194,18 @@ enum class TextAnchor {
     LowerCenter,
     LowerRight,
 };
+inline EnumNames<TextAnchor> NamesOf(TextAnchor) {
+    return {"TextAnchor",
+            {{"UpperLeft", TextAnchor::UpperLeft},
+             {"UpperCenter", TextAnchor::UpperCenter},
+             {"UpperRight", TextAnchor::UpperRight},
+             {"MiddleLeft", TextAnchor::MiddleLeft},
+             {"MiddleCenter", TextAnchor::MiddleCenter},
+             {"MiddleRight", TextAnchor::MiddleRight},
+             {"LowerLeft", TextAnchor::LowerLeft},
+             {"LowerCenter", TextAnchor::LowerCenter},
+             {"LowerRight", TextAnchor::LowerRight}}};
+}
 
 // A label in the system UI font. Lines wrap at the rect's width; "\n" breaks a line.
 class Text final : public Graphic {
@@ -156,6 +214,13 @@ public:
     std::string text;
     int fontSize = 14;  // canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
+
+    static void Describe(auto& kind) {
+        Graphic::Describe(kind);
+        kind.Field("text", &Text::text)
+            .Field("fontSize", &Text::fontSize)
+            .Field("alignment", &Text::alignment);
+    }
 };
 
 // ---- pointer events ----------------------------------------------------------------------------
@@ -230,6 +295,7 @@ public:
     bool Remove(Id id);
     // Removes every binding added with this owner; scene-data bindings have no owner.
     size_t RemoveOwnedBy(const void* owner);
+    bool HasOwned(const void* owner) const;
     void Clear();
     void Invoke();
     size_t size() const;
@@ -259,6 +325,16 @@ public:
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
 
+    static void Describe(auto& kind) {
+        kind.Field("interactable", &Button::interactable)
+            .Field("targetGraphic", &Button::targetGraphic)
+            .Field("normalColor", &Button::normalColor)
+            .Property("onClick", [](Button& b, std::vector<Binding> calls) {
+                for (Binding& c : calls)
+                    b.onClick.Add([c = std::move(c)] { c.Invoke(); });
+            });
+    }
+
     bool pressed() const { return presses_ > 0; }
     Color CurrentTint() const;
 
@@ -287,6 +363,14 @@ public:
     bool vertical = true;
     float scrollSensitivity = 40;  // canvas units per wheel notch
 
+    static void Describe(auto& kind) {
+        kind.Field("content", &ScrollRect::content)
+            .Field("viewport", &ScrollRect::viewport)
+            .Field("horizontal", &ScrollRect::horizontal)
+            .Field("vertical", &ScrollRect::vertical)
+            .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    }
+
     // Moves the content back inside the limits at once.
     void Clamp();
     // The object whose rect clips: the viewport's, else this one.
@@ -302,12 +386,19 @@ private:
     void MoveBy(Vec2 canvasDelta);
 };
 
-// Marks an on-screen control that the keyboard and game controllers press with a virtual finger.
-enum class VirtualRole { Joystick = 0, Shoot = 1, Melee = 2, Pause = 3 };
+// Which control a thing is. The game numbers its controls and names them for content files
+// (NameControlRoles, at start-up before any content is read); the engine only matches them.
+enum class ControlRole : uint8_t {};
+void NameControlRoles(std::vector<std::pair<std::string_view, ControlRole>> names);
+EnumNames<ControlRole> NamesOf(ControlRole);
+
+// Marks an on-screen control that the keyboard and game controllers press with a virtual finger
+// (the key map in Input says which inputs press which role).
 class VirtualFingerTarget final : public Behaviour {
     DM_KIND(VirtualFingerTarget)
 public:
-    VirtualRole role = VirtualRole::Joystick;
+    ControlRole role{};
+    static void Describe(auto& kind) { kind.Field("role", &VirtualFingerTarget::role); }
     void OnEnable() override;
     void OnDisable() override;
 };
@@ -326,9 +417,8 @@ struct UiImageDraw {
 };
 
 struct UiTextDraw {
-    SDL_Surface* surface = nullptr;  // ARGB8888, already in the label's colour; drawn 1:1
-    uint64_t surfaceId = 0;          // changes whenever the surface does (for texture caches)
-    Rect dst;                        // pixels; the surface's size
+    const Bitmap* image = nullptr;  // the rendered label, already in its colour; drawn 1:1
+    Rect dst;                       // pixels; the image's size
     Rect clip;
 };
 
@@ -342,6 +432,13 @@ public:
 // ---- the UI service ----------------------------------------------------------------------------
 
 // The world's UI: screen size, layout, drawing and hit-testing of every root canvas.
+//
+// The layout is kept, not made afresh each frame: the service remembers the tree below each root
+// canvas (objects, their components, which of them draw or take hits) and what each rect was laid
+// out from (anchors, pivot, position, size, local scale and turn, active flags, the screen and the
+// canvas settings). Each frame it compares those with the objects, which costs a few loads per
+// object, and lays out again only when something differs; a changed tree is gathered again first.
+// Camera canvases are laid out every frame, since the camera moves their world positions.
 class UiSystem final : public WorldService, public FrameHook {
 public:
     explicit UiSystem(World& w);
@@ -349,8 +446,11 @@ public:
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    // The screen (the game's viewport) in pixels; 1280x720 until the window says otherwise.
+    // The screen (the game's viewport) in pixels; 1280x720 until told otherwise. With a source, the
+    // screen follows it (the renderer's letterboxed screen); SetScreenSize then sets it until the
+    // next layout.
     void SetScreenSize(int width, int height);
+    void SetScreenSizeSource(std::function<std::pair<int, int>()> fn) { screenSource_ = std::move(fn); }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
 
@@ -367,12 +467,14 @@ public:
 
     UiFonts& fonts() { return *fonts_; }
 
-    // Lays out every root canvas: screen rects, clip rects, and the world positions of UI objects.
+    // Gathers the trees and lays out every root canvas now, changed or not.
     void Layout();
-    // Lays out unless that already happened this frame.
+    // Brings the layout up to date: lays out again where anything it depends on changed.
     void EnsureLayout();
-    // Lays out and draws every root canvas, back to front.
+    // Brings the layout up to date and draws every root canvas, back to front.
     void Draw(UiPainter& painter);
+    // Layout passes made so far (for tests and benchmarks).
+    uint64_t layoutCount() const { return layouts_; }
 
     // The fresh screen rect of a UI object (laid out now), or none when it is not below a canvas.
     std::optional<Rect> ScreenRectOf(const SceneObject& obj) const;
@@ -386,11 +488,12 @@ public:
     void RaycastAll(Vec2 screen, std::vector<SceneObject*>& out) const;
 
     // The first enabled virtual-finger target of a role (active, below a canvas), or null.
-    VirtualFingerTarget* FindTarget(VirtualRole role) const;
+    VirtualFingerTarget* FindTarget(ControlRole role) const;
 
     void RunPhase(FramePhase phase) override;
 
     struct Frame;  // a node's place during layout (Ui.cpp)
+    struct Node;   // an object below a root canvas, as last gathered (Ui.cpp)
 
 private:
     friend class Canvas;
@@ -400,20 +503,39 @@ private:
         Rect rect;
         Rect clip;
     };
-    void Walk(UiPainter* painter);
-    void LayoutCanvas(Canvas& c, UiPainter* painter);
-    void Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPainter* painter);
+    struct GraphicSlot {
+        Graphic* graphic;
+        Image* image;                              // the graphic as an image, or null
+        Text* text;                                // the graphic as a label, or null
+        bool live = false, raycastTarget = false;  // as laid out
+    };
+    enum class Change { None, Layout, Tree };
+    void SyncScreen();
+    void CollectRoots();
+    Change Compare() const;
+    void Gather();
+    void Gather(SceneObject& obj, int parent, Canvas& canvas);
+    void LayOut();
+    void DrawNode(const Node& n, UiPainter& painter);
     std::optional<Frame> FrameOf(const SceneObject& obj) const;
 
     World& world_;
     int screenW_ = 1280, screenH_ = 720;
+    std::function<std::pair<int, int>()> screenSource_;
     std::function<Vec3(Vec2)> screenToWorld_;
     std::function<std::optional<Vec2>(const Sprite*)> spriteSize_;
     std::unique_ptr<UiFonts> fonts_;
     std::vector<Ref<Canvas>> canvases_;  // in order of enabling
     std::vector<Ref<VirtualFingerTarget>> targets_;
-    std::vector<Hit> hits_;  // back to front
-    uint64_t layoutFrame_ = UINT64_MAX;
+    // What the latest layout was made from, and what it gave.
+    std::vector<Canvas*> roots_, gatheredRoots_;  // back to front
+    std::vector<Node> nodes_;                     // every root canvas's tree, depth first
+    std::vector<Handle> components_;              // the components of each node, as gathered
+    std::vector<GraphicSlot> graphics_;           // the graphics of each node, in component order
+    std::vector<Hit> hits_;                       // back to front
+    int laidOutW_ = 0, laidOutH_ = 0;
+    bool forceLayout_ = true;
+    uint64_t layouts_ = 0;
 };
 
 }  // namespace dm
