@@ -170,11 +170,13 @@ BENCHMARK(BM_Crowd)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 // Steps the crowd under callgrind with only the stepped frames collected.
 int RunCallgrind(int n, int frames) {
     Crowd crowd(n);
+    size_t allocations = gAllocations;
     CALLGRIND_TOGGLE_COLLECT;
     for (int f = 0; f < frames; ++f)
         crowd.Step();
     CALLGRIND_TOGGLE_COLLECT;
-    std::printf("stepped %d characters for %d frames\n", n, frames);
+    std::printf("stepped %d characters for %d frames, %zu heap allocations\n", n, frames,
+                gAllocations - allocations);
     return 0;
 }
 
