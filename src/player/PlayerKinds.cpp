@@ -2,11 +2,12 @@
 
 #include "platform/content/ContentRegistry.h"
 #include "player/CharacterPhysicController.h"
+#include "player/HealthController.h"
 
 namespace dm {
 
 void RegisterPlayerKinds() {
-    RegisterKinds<CharacterPhysicController>();
+    RegisterKinds<CharacterPhysicController, HealthController>();
 }
 
 }  // namespace dm
