@@ -171,6 +171,8 @@ private:
         float length;
     };
     bool IsShortAxisRay(Vec2 origin, Vec2 direction, float distance, int& axis) const;
+    bool FirstRayHit(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask,
+                     Candidate& best) const;
     template <int K>
     void ShortAxisRays(const AxisRay (&rays)[K], float v, int axis, float sign, LayerMaskBits mask,
                        Candidate (&best)[K], bool (&found)[K]) const;

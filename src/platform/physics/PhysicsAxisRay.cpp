@@ -199,21 +199,31 @@ bool PhysicsScene2D::IsShortAxisRay(Vec2 origin, Vec2 direction, float distance,
            std::isfinite(origin.x + origin.y + direction.x + direction.y);
 }
 
-RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask) {
-    Refresh();
-    Candidate best[1];
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+PhysicsScene2D::FirstRayHit(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask,
+                            Candidate& best) const {
     int axis = 0;
     if (IsShortAxisRay(origin, direction, distance, axis)) {
-        if (cols_ == 0 || layerMask == 0) return {};
+        if (cols_ == 0 || layerMask == 0) return false;
         const float comp[2] = {direction.x, direction.y}, oc[2] = {origin.x, origin.y};
         const AxisRay rays[1] = {{oc[axis], distance}};
-        bool found[1];
-        ShortAxisRays(rays, oc[1 - axis], axis, std::copysign(1.0f, comp[axis]), layerMask, best, found);
-        return found[0] ? ToHit(best[0]) : RaycastHit2D{};
+        Candidate found[1];
+        bool any[1];
+        ShortAxisRays(rays, oc[1 - axis], axis, std::copysign(1.0f, comp[axis]), layerMask, found, any);
+        best = found[0];
+        return any[0];
     }
     Cast c;
-    if (!MakeCast(origin, 0, direction, distance, layerMask, c) || !FirstHit(c, best[0])) return {};
-    return ToHit(best[0]);
+    return MakeCast(origin, 0, direction, distance, layerMask, c) && FirstHit(c, best);
+}
+
+RaycastHit2D PhysicsScene2D::Raycast(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask) {
+    Refresh();
+    Candidate best;
+    return FirstRayHit(origin, direction, distance, layerMask, best) ? ToHit(best) : RaycastHit2D{};
 }
 
 MoverHit PhysicsScene2D::MoverRaycast(Vec2 origin, Vec2 direction, float distance, Vec2 restart,
@@ -229,22 +239,23 @@ MoverHit PhysicsScene2D::MoverRaycast(Vec2 origin, Vec2 direction, float distanc
     }
     int axis = 0, restartAxis = 0;
     const float oc[2] = {origin.x, origin.y}, rc[2] = {restart.x, restart.y};
+    Candidate best[2];
     if (inside && IsShortAxisRay(origin, direction, distance, axis) &&
         IsShortAxisRay(restart, direction, restartDistance, restartAxis) &&
         std::bit_cast<uint32_t>(oc[1 - axis]) == std::bit_cast<uint32_t>(rc[1 - axis])) {
         if (cols_ == 0 || layerMask == 0) return {};
         const float comp[2] = {direction.x, direction.y};
         const AxisRay rays[2] = {{oc[axis], distance}, {rc[axis], restartDistance}};
-        Candidate best[2];
         bool found[2];
         ShortAxisRays(rays, oc[1 - axis], axis, std::copysign(1.0f, comp[axis]), layerMask, best, found);
         if (!found[0]) return {};
         if (&proxies_[best[0].proxy].collider->object() != &self) return {ToHit(best[0]), false};
         return {found[1] ? ToHit(best[1]) : RaycastHit2D{}, true};
     }
-    RaycastHit2D hit = Raycast(origin, direction, distance, layerMask);
-    if (!hit || hit.object() != &self) return {hit, false};
-    return {Raycast(restart, direction, restartDistance, layerMask), true};
+    if (!FirstRayHit(origin, direction, distance, layerMask, best[0])) return {};
+    if (&proxies_[best[0].proxy].collider->object() != &self) return {ToHit(best[0]), false};
+    if (!FirstRayHit(restart, direction, restartDistance, layerMask, best[1])) return {{}, true};
+    return {ToHit(best[1]), true};
 }
 
 }  // namespace dm
