@@ -152,17 +152,20 @@ double gNsPerCharacterAt100 = 0;
 void BM_Crowd(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Crowd crowd(n);
-    size_t allocations = gAllocations;
+    size_t allocations = 0;  // in the frames only, not in the benchmark library's loop
     auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
+    for (auto _ : state) {
+        size_t before = gAllocations;
         crowd.Step();
+        allocations += gAllocations - before;
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double frames = static_cast<double>(state.iterations());
     double nsPerCharacter = seconds * 1e9 / frames / n;
     if (n == 100) gNsPerCharacterAt100 = nsPerCharacter;
     state.counters["ns_per_character"] = nsPerCharacter;
     state.counters["ms_per_frame"] = seconds * 1e3 / frames;
-    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations - allocations) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;
     if (gNsPerCharacterAt100 > 0) state.counters["vs_100"] = nsPerCharacter / gNsPerCharacterAt100;
 }
 BENCHMARK(BM_Crowd)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
