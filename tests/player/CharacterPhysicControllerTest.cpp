@@ -193,8 +193,12 @@ TEST_F(Motor, APausedGameDoesNotMove) {
 TEST_F(Motor, ACrowdRunRepeatsBitForBit) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> ux(0, 12), uy(-3, 3), usize(0.3f, 1.5f), uspeed(-4, 4);
-    for (int i = 0; i < 40; ++i)
-        Box({ux(rng), uy(rng)}, {usize(rng), usize(rng) * 0.5f}, i % 4 ? "Untagged" : "Enemy");
+    // Drawn one by one: the order in which a call's arguments are made differs between compilers.
+    for (int i = 0; i < 40; ++i) {
+        Vec2 at{ux(rng), uy(rng)};
+        Vec2 size{usize(rng), usize(rng) * 0.5f};
+        Box(at, size, i % 4 ? "Untagged" : "Enemy");
+    }
     Box({6, -4}, {16, 1});
     Box({-1, 0}, {1, 10});
     Box({13, 0}, {1, 10});
@@ -226,7 +230,7 @@ TEST_F(Motor, ACrowdRunRepeatsBitForBit) {
             mix(p.y);
         }
     }
-    EXPECT_EQ(hash, 13174553979447199623u);
+    EXPECT_EQ(hash, 7823989723685248825u);
 }
 
 }  // namespace

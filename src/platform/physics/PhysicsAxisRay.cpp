@@ -195,8 +195,9 @@ bool AlongAnAxis(Vec2 direction, int& axis) {
 }  // namespace
 
 bool PhysicsScene2D::IsShortAxisRay(Vec2 origin, Vec2 direction, float distance, int& axis) const {
-    return AlongAnAxis(direction, axis) & (distance >= 0) & (distance <= cell_) &
-           std::isfinite(origin.x + origin.y + direction.x + direction.y);
+    const bool along = AlongAnAxis(direction, axis);
+    const bool finite = std::isfinite(origin.x + origin.y + direction.x + direction.y);
+    return along & finite & (distance >= 0) & (distance <= cell_);
 }
 
 #if defined(__GNUC__)
