@@ -4,6 +4,7 @@
 
 #include "platform/scene/Event.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/Ui.h"
 #include "player/TouchPosition.h"
 
@@ -15,8 +16,8 @@ public:
     using OnButtonHandleEvent = Event<>;
 
     HandleButon typeHanle = HandleButon::SHOT;  // tells subscribers which button this is
-    OnButtonHandleEvent OnHandleEventEnter;
-    OnButtonHandleEvent OnHandleEventExit;
+    Runtime<OnButtonHandleEvent> OnHandleEventEnter;
+    Runtime<OnButtonHandleEvent> OnHandleEventExit;
 
     static void Describe(auto& kind) { kind.Field("typeHanle", &ButtonHandleEvent::typeHanle); }
 

@@ -7,6 +7,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 #include "player/TouchPosition.h"
 
 namespace dm {
@@ -19,17 +20,17 @@ class JoystickController;
 class CharacterInputController : public Behaviour {
     DM_KIND(CharacterInputController)
 public:
-    bool CanShot = true;               // the weapon-switch animation clears it while it plays
-    float CurrentVerticalSpeed = 0;    // y, and both axes on diagonals
-    float CurrentHorizontalSpeed = 0;  // x on pure left or right
+    Runtime<bool, true> CanShot;            // the weapon-switch animation clears it while it plays
+    Runtime<float> CurrentVerticalSpeed;    // y, and both axes on diagonals
+    Runtime<float> CurrentHorizontalSpeed;  // x on pure left or right
     float maxVerticalSpeed = 2;
     float maxHorizontalSpeed = 2.5f;
-    Ref<JoystickController> joystickController;
-    Ref<CharacterPhysicController> characterPhyController;
-    Ref<CharacterWeaponController> characterWeaController;
-    Ref<Animator> animatorCharacter;
-    bool isHoldAttack = false;
-    bool isMainWp = true;  // the gun side is selected
+    Runtime<Ref<JoystickController>> joystickController;
+    Runtime<Ref<CharacterPhysicController>> characterPhyController;
+    Runtime<Ref<CharacterWeaponController>> characterWeaController;
+    Runtime<Ref<Animator>> animatorCharacter;
+    Runtime<bool> isHoldAttack;
+    Runtime<bool, true> isMainWp;  // the gun side is selected
 
     static void Describe(auto& kind) {
         kind.Field("maxVerticalSpeed", &CharacterInputController::maxVerticalSpeed)
@@ -50,8 +51,8 @@ private:
     void ProcessInput(TouchPosition touch);
 
     // What OnEnable subscribed to, so that OnDisable takes back exactly that.
-    std::vector<Ref<ButtonHandleEvent>> meleeButtons_, shotButtons_;
-    Ref<JoystickController> subscribedJoystick_;
+    Runtime<std::vector<Ref<ButtonHandleEvent>>> meleeButtons_, shotButtons_;
+    Runtime<Ref<JoystickController>> subscribedJoystick_;
 };
 
 }  // namespace dm

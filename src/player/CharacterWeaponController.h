@@ -10,6 +10,7 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 #include "weapons/WeaponConfig.h"
 #include "weapons/WeaponController.h"
 
@@ -20,15 +21,15 @@ class TommyArmController;
 class CharacterWeaponController : public Behaviour {
     DM_KIND(CharacterWeaponController)
 public:
-    std::vector<Ref<WeaponController>> weaponsUnlocked;  // entry 0 the blade, then the equipped guns
-    std::vector<Ref<WeaponController>> totalWeapons;     // everything the template carries, blade first
-    std::vector<Ref<WeaponController>> weaponsAddtive;   // picked up by name
-    Ref<SceneObject> weaponCollider;                     // the blade's hit object
-    Ref<WeaponController> currentWeapon;
-    int currentWeaponIndex = 1;  // where SwitchWeapon goes on from
-    TypeControlAttack currentTypeControl = TypeControlAttack::Click;
-    std::vector<Ref<TommyArmController>> armTommys;
-    bool isShoting = false;  // a click weapon has fired during this press
+    Runtime<std::vector<Ref<WeaponController>>> weaponsUnlocked;  // entry 0 the blade, then the equipped guns
+    std::vector<Ref<WeaponController>> totalWeapons;    // everything the template carries, blade first
+    std::vector<Ref<WeaponController>> weaponsAddtive;  // picked up by name
+    Ref<SceneObject> weaponCollider;                    // the blade's hit object
+    Runtime<Ref<WeaponController>> currentWeapon;
+    Runtime<int, 1> currentWeaponIndex;  // where SwitchWeapon goes on from
+    Runtime<TypeControlAttack, TypeControlAttack::Click> currentTypeControl;
+    Runtime<std::vector<Ref<TommyArmController>>> armTommys;
+    Runtime<bool> isShoting;  // a click weapon has fired during this press
 
     static void Describe(auto& kind) {
         kind.Field("totalWeapons", &CharacterWeaponController::totalWeapons)

@@ -6,6 +6,7 @@
 #include "platform/content/EnumNames.h"
 #include "platform/scene/Event.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 #include "platform/ui/Ui.h"
 #include "player/TouchPosition.h"
 
@@ -18,15 +19,15 @@ public:
     // Camera: the UI is drawn through a camera, so controls have world positions.
     enum class TypeJoystick : int { Camera = 0, Overlay = 1 };
 
-    HandleTouch OnTouchJoystick;
+    Runtime<HandleTouch> OnTouchJoystick;
     Ref<SceneObject> imageFocus;  // the arrow, turned about z towards the finger
     Ref<SceneObject> realFocus;   // shown while a finger is on the joystick
     Ref<SceneObject> fakeFocus;   // shown while it is idle
-    TypeJoystick typeJoystick = TypeJoystick::Overlay;
-    bool isTouch = false;
-    float angleRotate = 0;  // degrees: 0 up, negative towards the right, -180 .. 180
+    Runtime<TypeJoystick, TypeJoystick::Overlay> typeJoystick;  // decided when created
+    Runtime<bool> isTouch;
+    Runtime<float> angleRotate;  // degrees: 0 up, negative towards the right, -180 .. 180
     Vec2 default_Direct{0, 1};
-    int touchIndex = 0;  // in the list of current touches, the one that steers
+    Runtime<int> touchIndex;  // in the list of current touches, the one that steers
 
     static void Describe(auto& kind) {
         kind.Field("imageFocus", &JoystickController::imageFocus)

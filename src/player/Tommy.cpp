@@ -80,7 +80,7 @@ Routine Tommy::SlowSpeed() {
         input->CurrentHorizontalSpeed = input->maxHorizontalSpeed;
         input->CurrentVerticalSpeed = input->maxVerticalSpeed;
     }
-    slowSpeedRoutine = {};
+    slowSpeedRoutine = RoutineId{};
 }
 
 void Tommy::ActionDamage() {

@@ -7,6 +7,7 @@
 #include "core/ITakeDamage.h"
 #include "platform/animation/Animator.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 
 namespace dm {
 
@@ -30,13 +31,13 @@ public:
     float speedSlowVertical = 1.7f;
     float speedSlowHorizontal = 2.7f;
     float timeSlow = 0.1f;  // seconds
-    Ref<Animator> animator;
-    Ref<CharacterPhysicController> physicsCharacters;
-    Ref<CharacterWeaponController> weaponCharacters;
-    Ref<CharacterInputController> inputController;
-    Ref<HealthController> healthController;
-    RoutineId slowSpeedRoutine;
-    bool magnetCoin = false;
+    Runtime<Ref<Animator>> animator;
+    Runtime<Ref<CharacterPhysicController>> physicsCharacters;
+    Runtime<Ref<CharacterWeaponController>> weaponCharacters;
+    Runtime<Ref<CharacterInputController>> inputController;
+    Runtime<Ref<HealthController>> healthController;
+    Runtime<RoutineId> slowSpeedRoutine;
+    Runtime<bool> magnetCoin;
     bool isFemale = false;
 
     static void Describe(auto& kind) {

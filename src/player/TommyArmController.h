@@ -4,6 +4,7 @@
 
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 
 namespace dm {
 
@@ -12,7 +13,7 @@ class TommyArmController : public Behaviour {
 public:
     const Sprite* spriteOnHandWp = nullptr;
     const Sprite* spriteTwoHandWp = nullptr;
-    Ref<SpriteRenderer> sprHand;
+    Runtime<Ref<SpriteRenderer>> sprHand;
 
     static void Describe(auto& kind) {
         kind.Field("spriteOnHandWp", &TommyArmController::spriteOnHandWp)

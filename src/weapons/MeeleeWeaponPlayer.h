@@ -7,6 +7,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 
 namespace dm {
 
@@ -16,7 +17,7 @@ public:
     int damage = 0;
     LayerMaskBits layerCanDamage = 0;
     float radius = 0.2f;
-    std::vector<Ref<SceneObject>> listObjectGetDamage;  // collider objects hit in this swing
+    Runtime<std::vector<Ref<SceneObject>>> listObjectGetDamage;  // collider objects hit in this swing
 
     static void Describe(auto& kind) {
         kind.Field("damage", &MeeleeWeaponPlayer::damage)
@@ -30,7 +31,7 @@ public:
 
 private:
     bool AlreadyHit(const SceneObject* o) const;
-    std::vector<RaycastHit2D> hits_;  // reused every frame
+    Runtime<std::vector<RaycastHit2D>> hits_;  // reused every frame
 };
 
 }  // namespace dm

@@ -48,7 +48,7 @@ void CameraMove::Awake() {
     if (auto* box = object().GetComponent<BoxCollider2D>())
         distanceCameraCanBack = 0.5f * BoxWidth(object(), *box) - box->offset.x - h;
     // A box narrower than the view would make the ratchet pull the camera to the right.
-    distanceCameraCanBack = std::max(distanceCameraCanBack, 0.0f);
+    distanceCameraCanBack = std::max<float>(distanceCameraCanBack, 0.0f);
 }
 
 void CameraMove::Start() {
@@ -60,8 +60,8 @@ void CameraMove::Start() {
 }
 
 void CameraMove::InitalMoveCamera(SceneObject* target) {
-    limitX = {0, kNoRightLimit};
-    velocity = {};
+    limitX = Vec2{0, kNoRightLimit};
+    velocity = Vec3{};
     lastPosiX = object().position().x;
     targetTrans = target;
     cameraActive = true;

@@ -5,6 +5,7 @@
 // furthest point it has reached. Two walls just inside the view's edges keep the hero in the picture.
 
 #include "platform/scene/Object.h"
+#include "platform/scene/Runtime.h"
 
 namespace dm {
 
@@ -20,19 +21,19 @@ public:
     static constexpr float kWallInset = 0.25f;  // each wall's inner face lies this far inside the view
 
     float smoothTime = 0.2f;
-    Vec2 limitX{0, kNoRightLimit};  // the minimum ratchets forward during play
+    Runtime<Vec2, 0.0f, kNoRightLimit> limitX;  // the minimum ratchets forward during play
     DeltaMove deltaMove;
     Ref<SceneObject> wallLeft;
     Ref<SceneObject> wallRight;
-    Ref<SceneObject> targetTrans;
-    Vec3 velocity;
-    float lastPosiX = 0;
-    Vec3 targetPosition;
-    Vec3 newPostion;
-    Vec2 center;
-    Vec2 deltaCenter;
-    bool cameraActive = false;
-    float distanceCameraCanBack = 0;
+    Runtime<Ref<SceneObject>> targetTrans;
+    Runtime<Vec3> velocity;
+    Runtime<float> lastPosiX;
+    Runtime<Vec3> targetPosition;
+    Runtime<Vec3> newPostion;
+    Runtime<Vec2> center;
+    Runtime<Vec2> deltaCenter;
+    Runtime<bool> cameraActive;
+    Runtime<float> distanceCameraCanBack;
 
     static void Describe(auto& kind) {
         kind.Field("smoothTime", &CameraMove::smoothTime)
@@ -47,7 +48,7 @@ public:
     }
 
     void InitalMoveCamera(SceneObject* target);
-    void ResetCamera() { limitX = {0, kNoRightLimit}; }
+    void ResetCamera() { limitX = Vec2{0, kNoRightLimit}; }
     void StopCamera() { cameraActive = false; }
     void ResumeStopCamera() { cameraActive = true; }
     void DeactiveMoveCamera();
