@@ -21,7 +21,7 @@ public:
     static constexpr float kWallInset = 0.25f;  // each wall's inner face lies this far inside the view
 
     float smoothTime = 0.2f;
-    Runtime<Vec2, 0.0f, kNoRightLimit> limitX;  // the minimum ratchets forward during play
+    Vec2 limitX{0, kNoRightLimit};  // the minimum ratchets forward during play
     DeltaMove deltaMove;
     Ref<SceneObject> wallLeft;
     Ref<SceneObject> wallRight;
