@@ -68,7 +68,7 @@ TEST_F(Hero, TheRightArrowRunsTheHeroRightAndTheCameraFollows) {
     EXPECT_GT(hero().position().x, CameraX() - 9) << "the left wall keeps the hero in the view";
 }
 
-TEST_F(Hero, AFingerOnTheJoystickSteersAndTheShootAndMeleeButtonsPickTheWeapon) {
+TEST_F(Hero, AFingerOrAStickOnTheJoystickSteersAndTheMeleeButtonTakesUpTheBladeThenSwings) {
     EnterMission(3);
     ASSERT_NE(tommy(), nullptr);
     Input& in = world->Service<Input>();
@@ -82,6 +82,15 @@ TEST_F(Hero, AFingerOnTheJoystickSteersAndTheShootAndMeleeButtonsPickTheWeapon) 
     EXPECT_LT(moved.x, start.x - 1.5f);
     EXPECT_GT(moved.y, start.y - 0.01f) << "up, or held at the street's far edge";
     EXPECT_NEAR(hero().eulerAngles().y, 0, 0.01) << "facing left";
+
+    // A controller's stick presses the same joystick.
+    const float beforeStick = hero().position().x;
+    in.OnPadAxis(0, PadAxis::LeftX, 1);
+    Frames(30);
+    in.OnPadAxis(0, PadAxis::LeftX, 0);
+    Frames(2);
+    EXPECT_GT(hero().position().x, beforeStick + 0.8f);
+    EXPECT_NEAR(hero().eulerAngles().y, 180, 0.01) << "facing right";
 
     CharacterWeaponController* weapons = hero().GetComponent<CharacterWeaponController>();
     ASSERT_NE(weapons, nullptr);
