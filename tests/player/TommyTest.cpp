@@ -198,5 +198,25 @@ TEST(TommyTest, TheBombShowerFallsOnTheHerosRowAndBelow) {
     EXPECT_EQ(bombs, Tommy::kBombCount);
 }
 
+TEST(TommyTest, WhatAHeroLacksIsSkipped) {
+    World w;
+    auto* bare = w.CreateObject("Hero")->AddComponent<Tommy>();  // no parts, effects or bombs
+    bare->GetDamage(5, {});
+    bare->ReLoadHealth();
+    bare->GenBomb();
+
+    HealthController* health = nullptr;
+    {
+        World::Batch batch(w);
+        SceneObject* hero = w.CreateObject("Hero with hit points only");
+        health = hero->AddComponent<HealthController>();
+        health->MaxHealth = 3;
+        hero->AddComponent<Tommy>();
+    }
+    Scripts::_tommy->GetDamage(5, {});  // a death without controls, motor, animator or screens
+    EXPECT_EQ(health->CurrentHealth(), 0);
+    w.StepFixed();
+}
+
 }  // namespace
 }  // namespace dm
