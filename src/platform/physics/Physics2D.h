@@ -24,6 +24,11 @@
 // first query after the input hook, after the animator hook (so the late ticks see what the per-frame
 // ticks moved) and before trigger contacts; Collider2D::SyncTransform or SyncTransforms refresh at
 // once, and autoSyncTransforms refreshes before every query (exact, but costs a pass over all colliders).
+//
+// Inside, one file a piece: PhysicsGrid.cpp (the broad phase), PhysicsCast.cpp (rays and circles in
+// any direction, first and all hits), PhysicsAxisRay.cpp (the short rays along an axis that movers and
+// bullets cast), PhysicsOverlap.cpp (circles with no length), PhysicsTriggers.cpp (trigger contacts),
+// and PhysicsLocal.h for what they share.
 
 #include <cstdint>
 #include <limits>
