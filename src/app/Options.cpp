@@ -39,8 +39,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.add_option("--frames", o.frames, "Stop after this many frames and print a summary")
         ->check(CLI::Range(0, 100000000));
     app.add_option("--seed", o.seed, "Seed the random generator");
-    app.add_option("--save", o.savePath,
-                   "Keep the saved game in this file instead of the user's data folder");
+    // An empty name would quietly mean the default save.
+    app.add_option("--save", o.savePath, "Keep the saved game in this file instead of the user's data folder")
+        ->check(CLI::Validator(
+            [](const std::string& s) {
+                return s.empty() ? std::string("expected a file name, got \"\"") : "";
+            },
+            "FILE"));
     app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")
         ->check(CLI::ExistingDirectory);
     auto* scene = app.add_option("--scene", o.scene, "Start in this scene");

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -12,8 +15,10 @@ struct ProcessRun {
     std::string output;  // stdout and stderr together
 };
 
-ProcessRun Dunmarrow(const std::string& args) {
-    std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args + " --save /dev/null/none 2>&1";
+// Runs the game with a save that cannot exist, unless the arguments name one.
+ProcessRun Dunmarrow(const std::string& args, bool ownSave = false) {
+    std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args +
+                      (ownSave ? "" : " --save /dev/null/none") + " 2>&1";
     ProcessRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -40,6 +45,27 @@ TEST(CommandLine, AnswersHelpVersionAndMistakes) {
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+TEST(CommandLine, AnEmptySaveNameIsAMistake) {
+    ProcessRun r = Dunmarrow("--headless --frames 1 --save ''", true);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--save: expected a file name"), std::string::npos) << r.output;
+}
+
+// A number no double can hold used to end the check with an uncaught exception.
+TEST(CommandLine, ContentCheckNamesANumberOutOfRange) {
+    char tmpl[] = "/tmp/dm_check_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    std::filesystem::create_directories(dir / "clips");
+    std::ofstream(dir / "settings.json") << R"({"layers": ["Default"], "tags": []})";
+    std::ofstream(dir / "clips" / "Fall.json") << R"({"length": 1e400})";
+    ProcessRun r = Dunmarrow("--check-content " + dir.string());
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("clips/Fall.json: /length: number 1e400 is out of range"), std::string::npos)
+        << r.output;
 }
 
 TEST(CommandLine, AMissionStartsStraightAway) {

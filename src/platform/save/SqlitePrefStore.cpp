@@ -317,17 +317,15 @@ std::string ReadOnlyReason(const std::string& path) {
     auto reason = [](int err, const std::string& what) {
         return err == EROFS ? std::string("the disk is read-only") : what + " is read-only";
     };
-    for (const char* side : {"", "-wal", "-shm"}) {
-        int err = 0;
-        if (!Allowed(path + side, W_OK, err) && (err == EACCES || err == EPERM || err == EROFS))
-            return reason(err, *side ? "its " + std::string(side) + " file" : std::string("the file"));
-    }
+    auto refused = [](int err) { return err == EACCES || err == EPERM || err == EROFS; };
     // SQLite makes its -wal and -shm files beside the save.
     fs::path dir = fs::path(path).parent_path();
     int err = 0;
-    if (!Allowed(dir.empty() ? "." : dir.string(), W_OK | X_OK, err) &&
-        (err == EACCES || err == EPERM || err == EROFS))
+    if (!Allowed(dir.empty() ? "." : dir.string(), W_OK | X_OK, err) && refused(err))
         return reason(err, "its folder");
+    for (const char* side : {"", "-wal", "-shm"})
+        if (!Allowed(path + side, W_OK, err) && refused(err))
+            return reason(err, *side ? "its " + std::string(side) + " file" : std::string("the file"));
     return {};
 }
 

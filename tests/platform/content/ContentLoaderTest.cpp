@@ -192,6 +192,14 @@ TEST_P(ContentErrors, ReportsEveryMistakeAndBuildsNothing) {
 
 const std::string kBody = R"(, "children": [{"name": "Body", "components": [{"kind": "Panel"}]}])";
 
+// A list of n distinct names: ["n0", "n1", ...].
+std::string NameList(int n) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i)
+        out += (i ? ", \"n" : "\"n") + std::to_string(i) + "\"";
+    return out + "]";
+}
+
 const ErrorCase kErrorCases[] = {
     {"WrongType",
      {{"templates/Zombie.json", R"({"components": [{"kind": "Marker"}, {"kind": "Marker"},
@@ -352,6 +360,11 @@ const ErrorCase kErrorCases[] = {
       "content/settings.json: /vsync: unknown setting \"vsync\" (settings are layers, tags, "
       "referenceResolution, "
       "targetFrameRate)"}},
+    {"SettingsLimits",
+     {{"bad_settings", "{\"layers\": " + NameList(33) + ", \"tags\": " + NameList(10001) + "}"}},
+     "settings",
+     {"content/settings.json: /layers: expected a list of at most 32 layer names, got a list",
+      "content/settings.json: /tags: expected a list of at most 10000 tag names, got a list of 10001"}},
 };
 INSTANTIATE_TEST_SUITE_P(Content, ContentErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& param) { return std::string(param.param.name); });
