@@ -66,9 +66,10 @@ bool IsAccessProblem(int rc) {
            primary == SQLITE_PERM || primary == SQLITE_AUTH;
 }
 
+// Out of memory is no sign of another program: a damaged record that claims gigabytes gives it too.
 bool IsInUse(int rc) {
     int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
 // Every page of the database has to be in the file or in the log: SQLite reads a page past the end of
@@ -382,6 +383,93 @@ void SqlitePrefStore::Tell(const std::string& message) {
     notices_.push_back(std::move(shown));
 }
 
+bool SqlitePrefStore::OpenExisting() {
+    std::error_code ec;
+    int rc = SQLITE_OK;
+    // Permissions are no damage: such a save stays where it is.
+    if (std::string why = Unreadable(path_); !why.empty()) {
+        Tell("the save '" + path_ + "' cannot be read (" + why +
+             "); it was left where it is and progress will not be saved this session");
+        return false;
+    }
+    const std::string readOnly = ReadOnlyReason(path_);
+    const WalLog wal = ReadWalLog(path_ + "-wal");
+    if (wal.damaged) {
+        // SQLite would pass over this log and later overwrite it, commits and all.
+        std::string error;
+        std::string copy = CopyAside(path_ + "-wal", error);
+        if (copy.empty()) {
+            Tell("the log of the save '" + path_ +
+                 "' (its -wal file) is damaged and no copy of it could be kept (" + error +
+                 "); the save was left alone and progress will not be saved this session");
+            return false;
+        }
+        Tell("the log of the save '" + path_ +
+             "' (its -wal file) is damaged, so the latest progress in it cannot be read; a copy "
+             "was kept as '" +
+             copy + "'");
+    }
+
+    Check check;
+    sqlite3* db = nullptr;
+    uintmax_t bytes = fs::file_size(path_, ec);
+    if (!ec && bytes > 0 && bytes < kMinSaveBytes) {
+        check.problem = "the file is too short to be a save (" + std::to_string(bytes) +
+                        (bytes == 1 ? " byte)" : " bytes)");
+    } else {
+        db = OpenDb(path_, false, &rc);
+        if (rc != SQLITE_OK) {
+            check.problem = SqlReason(db, rc);
+            check.inUse = IsInUse(rc);
+            check.code = rc;
+        } else {
+            check = Validate(db, path_, wal, values_);
+        }
+    }
+    if (check.problem.empty()) {
+        db_ = db;
+        if (!readOnly.empty() || sqlite3_db_readonly(db, "main") == 1) {
+            Tell("the save '" + path_ + "' cannot be written (" +
+                 (readOnly.empty() ? std::string("it was opened read-only") : readOnly) +
+                 "); it was loaded, but progress made this session will not be saved");
+            toldNotKept_ = true;
+        }
+    } else {
+        sqlite3_close(db);
+        values_.clear();
+        if (check.inUse) {
+            Tell("the save '" + path_ + "' is in use by another program (" + check.problem +
+                 "); it was left alone and progress will not be saved this session");
+            return false;
+        }
+        if (IsAccessProblem(check.code)) {
+            std::string why = readOnly.empty() ? check.problem : readOnly;
+            if (!Exists(path_ + "-wal") && ReadUntouched(path_, values_)) {
+                Tell("the save '" + path_ + "' cannot be written (" + why +
+                     "); it was loaded, but progress made this session will not be saved");
+                return false;
+            }
+            if (!readOnly.empty()) {
+                Tell("the save '" + path_ + "' cannot be opened (" + why +
+                     "); it was left where it is and progress will not be saved this session");
+                return false;
+            }
+        }
+        std::string error;
+        std::string aside = MoveAside(path_, error);
+        if (aside.empty()) {
+            Tell("the save '" + path_ + "' could not be read (" + check.problem +
+                 ") and could not be moved aside to '" + path_ + ".corrupt' (" + error +
+                 "); it was left alone and progress will not be saved this session");
+            return false;
+        }
+        movedTo_ = aside;
+        Tell("the save '" + path_ + "' could not be read (" + check.problem + "); it was moved to '" + aside +
+             "' and a new save was started at '" + path_ + "'");
+    }
+    return true;
+}
+
 std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) {
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(path));
     if (path.empty()) {
@@ -398,90 +486,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
         return store;
     }
 
-    int rc = SQLITE_OK;
-    if (exists) {
-        // Permissions are no damage: such a save stays where it is.
-        if (std::string why = Unreadable(path); !why.empty()) {
-            store->Tell("the save '" + path + "' cannot be read (" + why +
-                        "); it was left where it is and progress will not be saved this session");
-            return store;
-        }
-        const std::string readOnly = ReadOnlyReason(path);
-        const WalLog wal = ReadWalLog(path + "-wal");
-        if (wal.damaged) {
-            // SQLite would pass over this log and later overwrite it, commits and all.
-            std::string error;
-            std::string copy = CopyAside(path + "-wal", error);
-            if (copy.empty()) {
-                store->Tell("the log of the save '" + path +
-                            "' (its -wal file) is damaged and no copy of it could be kept (" + error +
-                            "); the save was left alone and progress will not be saved this session");
-                return store;
-            }
-            store->Tell("the log of the save '" + path +
-                        "' (its -wal file) is damaged, so the latest progress in it cannot be read; a copy "
-                        "was kept as '" +
-                        copy + "'");
-        }
-
-        Check check;
-        sqlite3* db = nullptr;
-        uintmax_t bytes = fs::file_size(path, ec);
-        if (!ec && bytes > 0 && bytes < kMinSaveBytes) {
-            check.problem = "the file is too short to be a save (" + std::to_string(bytes) +
-                            (bytes == 1 ? " byte)" : " bytes)");
-        } else {
-            db = OpenDb(path, false, &rc);
-            if (rc != SQLITE_OK) {
-                check.problem = SqlReason(db, rc);
-                check.inUse = IsInUse(rc);
-                check.code = rc;
-            } else {
-                check = Validate(db, path, wal, store->values_);
-            }
-        }
-        if (check.problem.empty()) {
-            store->db_ = db;
-            if (!readOnly.empty() || sqlite3_db_readonly(db, "main") == 1) {
-                store->Tell("the save '" + path + "' cannot be written (" +
-                            (readOnly.empty() ? std::string("it was opened read-only") : readOnly) +
-                            "); it was loaded, but progress made this session will not be saved");
-                store->toldNotKept_ = true;
-            }
-        } else {
-            sqlite3_close(db);
-            store->values_.clear();
-            if (check.inUse) {
-                store->Tell("the save '" + path + "' is in use by another program (" + check.problem +
-                            "); it was left alone and progress will not be saved this session");
-                return store;
-            }
-            if (IsAccessProblem(check.code)) {
-                std::string why = readOnly.empty() ? check.problem : readOnly;
-                if (!Exists(path + "-wal") && ReadUntouched(path, store->values_)) {
-                    store->Tell("the save '" + path + "' cannot be written (" + why +
-                                "); it was loaded, but progress made this session will not be saved");
-                    return store;
-                }
-                if (!readOnly.empty()) {
-                    store->Tell("the save '" + path + "' cannot be opened (" + why +
-                                "); it was left where it is and progress will not be saved this session");
-                    return store;
-                }
-            }
-            std::string error;
-            std::string aside = MoveAside(path, error);
-            if (aside.empty()) {
-                store->Tell("the save '" + path + "' could not be read (" + check.problem +
-                            ") and could not be moved aside to '" + path + ".corrupt' (" + error +
-                            "); it was left alone and progress will not be saved this session");
-                return store;
-            }
-            store->movedTo_ = aside;
-            store->Tell("the save '" + path + "' could not be read (" + check.problem +
-                        "); it was moved to '" + aside + "' and a new save was started at '" + path + "'");
-        }
-    }
+    if (exists && !store->OpenExisting()) return store;
 
     bool orphans = !exists && (Exists(path + "-wal") || Exists(path + "-shm") || Exists(path + "-journal"));
     if (orphans) {
@@ -500,6 +505,7 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
                     aside + "-wal' (and -shm) and a new save was started at '" + path + "'");
     }
 
+    int rc = SQLITE_OK;
     if (!store->db_) {
         sqlite3* db = OpenDb(path, true, &rc);
         if (rc != SQLITE_OK) {

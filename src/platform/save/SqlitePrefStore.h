@@ -48,6 +48,9 @@ public:
 
 private:
     explicit SqlitePrefStore(std::string path) : path_(std::move(path)) {}
+    // Loads the save at path_, or moves it aside or leaves it as its state asks; false when the store
+    // must stay in memory.
+    bool OpenExisting();
     bool Commit(const std::set<std::string, std::less<>>& keys);
     void ReportWriteFailure(int code, const char* what);
     // Reaches the player through the log's errors on stderr, and the front end through StartupNotices.

@@ -205,6 +205,9 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
              fs::resize_file(p, fs::file_size(p) - 16);
          }},
         {"one byte", [](const std::string& p) { WriteFile(p, "x"); }},
+        // SQLite answers "out of memory" for this one, which is no reason to leave it in the way.
+        {"a record that claims gigabytes",
+         [](const std::string& p) { fs::copy_file(DUNMARROW_TEST_DATA "/saves/record_beyond_memory.db", p); }},
         {"a key that writes to the terminal",
          [&](const std::string& p) {
              MakeDb(p,
