@@ -121,7 +121,9 @@ Check Validate(sqlite3* db, const std::string& path, const WalLog& wal,
         if (!c.problem.empty()) return c;
     }
     {
-        Stmt q(db, "PRAGMA quick_check(1)", &rc);
+        // The full check: the quick one misses keys out of order, where a write would add a second row for
+        // a key instead of replacing it. A save is small enough for it.
+        Stmt q(db, "PRAGMA integrity_check(1)", &rc);
         if (rc != SQLITE_OK) return fail(rc);
         rc = sqlite3_step(q.s);
         if (rc != SQLITE_ROW) return fail(rc);

@@ -205,6 +205,9 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
              fs::resize_file(p, fs::file_size(p) - 16);
          }},
         {"one byte", [](const std::string& p) { WriteFile(p, "x"); }},
+        // Lookups by key miss here, so a write would leave the old value to be read back.
+        {"keys out of order",
+         [](const std::string& p) { fs::copy_file(DUNMARROW_TEST_DATA "/saves/keys_out_of_order.db", p); }},
         // SQLite answers "out of memory" for this one, which is no reason to leave it in the way.
         {"a record that claims gigabytes",
          [](const std::string& p) { fs::copy_file(DUNMARROW_TEST_DATA "/saves/record_beyond_memory.db", p); }},
