@@ -428,6 +428,23 @@ bool SqlitePrefStore::OpenExisting() {
             check = Validate(db, path_, wal, values_);
         }
     }
+    if (check.problem.empty() && readOnly.empty() && sqlite3_db_readonly(db, "main") == 1) {
+        // The file may be written, but its header asks for a newer format than SQLite here can write
+        // (or is damaged just there). What it holds goes on in a new save; the file is kept as it is.
+        sqlite3_close(db);
+        std::string error;
+        std::string aside = MoveAside(path_, error);
+        if (aside.empty()) {
+            Tell("the save '" + path_ +
+                 "' is in a format this version cannot write, and could not be moved aside (" + error +
+                 "); it was loaded, but progress made this session will not be saved");
+            return false;
+        }
+        movedTo_ = aside;
+        Tell("the save '" + path_ + "' is in a format this version cannot write; it was moved to '" + aside +
+             "' and what it held goes on in a new save at '" + path_ + "'");
+        return true;
+    }
     if (check.problem.empty()) {
         db_ = db;
         if (!readOnly.empty() || sqlite3_db_readonly(db, "main") == 1) {
@@ -547,6 +564,13 @@ std::unique_ptr<SqlitePrefStore> SqlitePrefStore::Open(const std::string& path) 
                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &store->upsert_, nullptr);
     if (rc != SQLITE_OK) store->upsert_ = nullptr;  // prepared again at the next write
+    // A new file gets what the store holds already (a save carried over from one it could not write).
+    if (fresh && !store->values_.empty()) {
+        std::set<std::string, std::less<>> keys;
+        for (const auto& [key, value] : store->values_)
+            keys.insert(key);
+        if (!store->Commit(keys)) store->unsaved_ = std::move(keys);
+    }
     return store;
 }
 

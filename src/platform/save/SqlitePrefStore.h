@@ -5,9 +5,11 @@
 //
 // A save that cannot be used is never wiped: it is moved aside (save.db.corrupt, .corrupt.1, ...) with its
 // -wal and -shm files, the player is told, and a fresh save starts at the original path. When even that is
-// impossible the store runs in memory only, and says so. A save that is only in the way of permissions
-// (unreadable, read-only, in a read-only folder) is not damaged: it stays where it is, and the player is
-// told that progress cannot be kept and why.
+// impossible the store runs in memory only, and says so. A file cut short (a page past its end and not in
+// the -wal) is damage too. A -wal whose header is damaged, which SQLite would pass over and overwrite, is
+// copied aside first (save.db-wal.corrupt). A save that is only in the way of permissions (unreadable,
+// read-only, in a read-only folder) is not damaged: it stays where it is, and the player is told that
+// progress cannot be kept and why. Tables, indexes, columns and keys of a later version are kept.
 
 #include <map>
 #include <memory>

@@ -210,7 +210,9 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
          [](const std::string& p) { fs::copy_file(DUNMARROW_TEST_DATA "/saves/keys_out_of_order.db", p); }},
         // SQLite answers "out of memory" for this one, which is no reason to leave it in the way.
         {"a record that claims gigabytes",
-         [](const std::string& p) { fs::copy_file(DUNMARROW_TEST_DATA "/saves/record_beyond_memory.db", p); }},
+         [](const std::string& p) {
+             fs::copy_file(DUNMARROW_TEST_DATA "/saves/record_beyond_memory.db", p);
+         }},
         {"a key that writes to the terminal",
          [&](const std::string& p) {
              MakeDb(p,
@@ -361,6 +363,28 @@ TEST_F(SqlitePrefStoreTest, ADamagedLogIsCopiedAsideAndThePlayerTold) {
     s.reset();
     EXPECT_EQ(ReadFile(copy), log);
     EXPECT_EQ(SqlitePrefStore::Open(crashed)->GetInt("Coin"), 7);
+}
+
+// SQLite reads a file whose header asks for a newer format than it writes, and opens it read-only.
+TEST_F(SqlitePrefStoreTest, ASaveThatCannotBeWrittenHereGoesOnInANewOne) {
+    SqlitePrefStore::Open(path)->SetInt("Coin", 42);
+    std::string bytes = ReadFile(path);
+    bytes[18] = 3;  // the format version needed to write
+    WriteFile(path, bytes);
+    {
+        auto s = SqlitePrefStore::Open(path);
+        EXPECT_EQ(s->movedTo(), path + ".corrupt");
+        ASSERT_EQ(s->StartupNotices().size(), 1u);
+        EXPECT_NE(s->StartupNotices()[0].find("format this version cannot write"), std::string::npos);
+        EXPECT_EQ(s->GetInt("Coin"), 42);
+        s->SetInt("Cash", 1);
+        EXPECT_EQ(s->unsavedCount(), 0u);
+    }
+    EXPECT_EQ(ReadFile(path + ".corrupt"), bytes);
+    auto again = SqlitePrefStore::Open(path);
+    EXPECT_TRUE(again->StartupNotices().empty());
+    EXPECT_EQ(again->GetInt("Coin"), 42);
+    EXPECT_EQ(again->GetInt("Cash"), 1);
 }
 
 // A later version may add tables, indexes, columns and keys; this one reads what it knows and keeps the rest.
