@@ -19,6 +19,9 @@ namespace {
 using namespace dm;
 
 enum class Pose { Idle, RUN_FAST };
+EnumNames<Pose> NamesOf(Pose) {
+    return {"Pose", {{"Idle", Pose::Idle}, {"RUN_FAST", Pose::RUN_FAST}}};
+}
 
 class FuzzWalker : public Behaviour {
     DM_KIND(FuzzWalker)
@@ -42,6 +45,27 @@ public:
     void Rename(const std::string& s) { label = s; }
     void Follow(SceneObject* o) { other = o; }
     void Stop() { speed = 0; }
+    static void Describe(auto& kind) {
+        kind.Field("count", &FuzzWalker::count)
+            .Field("speed", &FuzzWalker::speed)
+            .Field("loud", &FuzzWalker::loud)
+            .Field("label", &FuzzWalker::label)
+            .Field("pose", &FuzzWalker::pose)
+            .Field("offset", &FuzzWalker::offset)
+            .Field("tint", &FuzzWalker::tint)
+            .Mask("mask", &FuzzWalker::mask)
+            .Field("other", &FuzzWalker::other)
+            .Field("buddy", &FuzzWalker::buddy)
+            .Template("spawn", &FuzzWalker::spawn)
+            .Field("steps", &FuzzWalker::steps)
+            .Templates("spawns", &FuzzWalker::spawns)
+            .Field("onClick", &FuzzWalker::onClick)
+            .Field("onHold", &FuzzWalker::onHold)
+            .Op("Hit", &FuzzWalker::Hit)
+            .Op("Rename", &FuzzWalker::Rename)
+            .Op("Follow", &FuzzWalker::Follow)
+            .Op("Stop", &FuzzWalker::Stop);
+    }
     void Update() override {
         object().localPosition.x += speed * world().time().deltaTime;
         onClick.Invoke();
@@ -55,27 +79,7 @@ std::filesystem::path g_dir;
 void Setup() {
     // The game's own kinds too, so that inputs can build anything a real scene holds.
     RegisterGameKinds();
-    RegisterEnum<Pose>("Pose", {{"Idle", Pose::Idle}, {"RUN_FAST", Pose::RUN_FAST}});
-    Kind<FuzzWalker>()
-        .Field("count", &FuzzWalker::count)
-        .Field("speed", &FuzzWalker::speed)
-        .Field("loud", &FuzzWalker::loud)
-        .Field("label", &FuzzWalker::label)
-        .Field("pose", &FuzzWalker::pose)
-        .Field("offset", &FuzzWalker::offset)
-        .Field("tint", &FuzzWalker::tint)
-        .Mask("mask", &FuzzWalker::mask)
-        .Field("other", &FuzzWalker::other)
-        .Field("buddy", &FuzzWalker::buddy)
-        .Template("spawn", &FuzzWalker::spawn)
-        .Field("steps", &FuzzWalker::steps)
-        .Templates("spawns", &FuzzWalker::spawns)
-        .Field("onClick", &FuzzWalker::onClick)
-        .Field("onHold", &FuzzWalker::onHold)
-        .Op("Hit", &FuzzWalker::Hit)
-        .Op("Rename", &FuzzWalker::Rename)
-        .Op("Follow", &FuzzWalker::Follow)
-        .Op("Stop", &FuzzWalker::Stop);
+    RegisterKinds<FuzzWalker>();
     // A small directory for the names the input may refer to.
     g_dir = std::filesystem::temp_directory_path() / "dunmarrow_content_fuzz" / "content";
     std::filesystem::create_directories(g_dir / "templates");

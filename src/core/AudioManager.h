@@ -66,6 +66,45 @@ public:
     void SetMusicState(bool _state);
     void SetSoundState(bool _state);
 
+    // SetMusicState and SetSoundState take a switch, which controls cannot pass; Setting calls them.
+    static void Describe(auto& kind) {
+        using A = AudioManager;
+        kind.Field("gunSounds", &A::gunSounds)
+            .Field("meeled1Sound", &A::meeled1Sound)
+            .Field("playerHurtSound", &A::playerHurtSound)
+            .Field("playerDieSound", &A::playerDieSound)
+            .Field("zombieAttackSound", &A::zombieAttackSound)
+            .Field("zombieRaiseSound", &A::zombieRaiseSound)
+            .Field("zombieDieSound", &A::zombieDieSound)
+            .Field("bombExplosion", &A::bombExplosion)
+            .Field("coinAddSound", &A::coinAddSound)
+            .Field("outOfBullet", &A::outOfBullet)
+            .Field("click", &A::click)
+            .Field("mainMusic", &A::mainMusic)
+            .Field("background", &A::background)
+            .Field("characterAttack", &A::characterAttack)
+            .Field("playerGetHurt", &A::playerGetHurt)
+            .Field("zombieDead", &A::zombieDead)
+            .Field("zombieAttack", &A::zombieAttack)
+            .Field("zombieRaise", &A::zombieRaise)
+            .Field("coinAdd", &A::coinAdd)
+            .Field("explosion", &A::explosion)
+            .Field("uiClick", &A::uiClick)
+            .Field("hellicopter", &A::hellicopter)
+            .Op("PlayGunSound", &A::PlayGunSound)
+            .Op("BasketStick", &A::BasketStick)
+            .Op("PlayAudioZombieRise", &A::PlayAudioZombieRise)
+            .Op("PlayZombieAttack", &A::PlayZombieAttack)
+            .Op("PlayZombieDie", &A::PlayZombieDie)
+            .Op("PlayExplosionBomb", &A::PlayExplosionBomb)
+            .Op("PlayPlayerHurt", &A::PlayPlayerHurt)
+            .Op("PlayPlayerDie", &A::PlayPlayerDie)
+            .Op("AddCoin", &A::AddCoin)
+            .Op("OutOfAmmo", &A::OutOfAmmo)
+            .Op("PlayClick", &A::PlayClick)
+            .Op("PlayMainMusic", &A::PlayMainMusic);
+    }
+
     // Switching sound off while a click is still sounding lets that click finish first.
     bool clickMutePending() const { return clickMutePending_; }
 

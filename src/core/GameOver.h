@@ -18,6 +18,13 @@ public:
     Ref<Text> zombieValue;
     Ref<Text> cashValue;
     Ref<Text> coinValue;
+
+    static void Describe(auto& kind) {
+        kind.Field("resultMessage", &GameOver::resultMessage)
+            .Field("zombieValue", &GameOver::zombieValue)
+            .Field("cashValue", &GameOver::cashValue)
+            .Field("coinValue", &GameOver::coinValue);
+    }
     int cashGotten = 0;
     int coinGotten = 0;
 

@@ -27,6 +27,15 @@ public:
     void GenBomb();
     void ShowMissionComplete();
 
+    static void Describe(auto& kind) {
+        kind.Field("pickUpPoint", &Helicopter::pickUpPoint)
+            .Template("bomb", &Helicopter::bomb)
+            .Field("bombTotal", &Helicopter::bombTotal)
+            .Op("PickUpPlayer", &Helicopter::PickUpPlayer)
+            .Op("GenBomb", &Helicopter::GenBomb)
+            .Op("ShowMissionComplete", &Helicopter::ShowMissionComplete);
+    }
+
     // The pick-up runs on the first tick after the object is shown, so enemies that die in the tick
     // that met the goal are still counted.
     void Start() override;

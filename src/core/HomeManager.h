@@ -30,6 +30,16 @@ public:
     void LoadShopStart();
     // Fills the bar in kLoadSteps even steps over _timer seconds of game time, then shows the menus.
     Routine LoadMenu(float _timer);
+
+    // LoadMenu is a routine the manager starts itself; it is not bound.
+    static void Describe(auto& kind) {
+        kind.Field("loadingBar", &HomeManager::loadingBar)
+            .Field("fullBar", &HomeManager::fullBar)
+            .Field("topMenu", &HomeManager::topMenu)
+            .Field("mapMenu", &HomeManager::mapMenu)
+            .Op("OpenMenu", &HomeManager::OpenMenu)
+            .Op("ActiveMenu", &HomeManager::ActiveMenu);
+    }
 };
 
 }  // namespace dm

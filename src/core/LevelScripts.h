@@ -26,6 +26,17 @@ public:
 
     void HelicopterAppear();
 
+    static void Describe(auto& kind) {
+        kind.Field("helicopter", &LevelScripts::helicopter)
+            .Template("_Tommy", &LevelScripts::_Tommy)
+            .Template("_Jack", &LevelScripts::_Jack)
+            .Template("_Daniel", &LevelScripts::_Daniel)
+            .Template("_Maria", &LevelScripts::_Maria)
+            .Field("_background", &LevelScripts::_background)
+            .Field("_foreGround", &LevelScripts::_foreGround)
+            .Op("HelicopterAppear", &LevelScripts::HelicopterAppear);
+    }
+
     void Awake() override;
     void Start() override;
 

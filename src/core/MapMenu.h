@@ -42,6 +42,26 @@ public:
     void LoadMissionInfo(int _index);
     void Play();
 
+    static void Describe(auto& kind) {
+        kind.Field("shopPanel", &MapMenu::shopPanel)
+            .Field("achievementPanel", &MapMenu::achievementPanel)
+            .Field("purchasePanel", &MapMenu::purchasePanel)
+            .Field("settingPanel", &MapMenu::settingPanel)
+            .Field("playButton", &MapMenu::playButton)
+            .Field("missionElement", &MapMenu::missionElement)
+            .Field("missionLabel", &MapMenu::missionLabel)
+            .Field("missionLongInfo", &MapMenu::missionLongInfo)
+            .Field("missionShortInfo", &MapMenu::missionShortInfo)
+            .Op("OpenShop", &MapMenu::OpenShop)
+            .Op("OpenAchievement", &MapMenu::OpenAchievement)
+            .Op("OpenPurchase", &MapMenu::OpenPurchase)
+            .Op("OpenSetting", &MapMenu::OpenSetting)
+            .Op("HidenAllPanel", &MapMenu::HidenAllPanel)
+            .Op("LoadMissionActive", &MapMenu::LoadMissionActive)
+            .Op("LoadMissionInfo", &MapMenu::LoadMissionInfo)
+            .Op("Play", &MapMenu::Play);
+    }
+
 private:
     void Open(const Ref<SceneObject>& panel);
     void SetMarker(int mission, bool shown);

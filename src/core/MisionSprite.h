@@ -15,6 +15,7 @@ class MisionSprite : public Behaviour {
     DM_KIND(MisionSprite)
 public:
     std::vector<const Sprite*> missionSprite;  // at least 10, in the order of the key table
+    static void Describe(auto& kind) { kind.Field("missionSprite", &MisionSprite::missionSprite); }
 
     static MisionSprite* Instance();
     // No picture for no text or a key outside the table; keys match exactly ("RED_BOXS", not "RED_BOXES").

@@ -15,6 +15,10 @@ public:
     Ref<Text> objective;
     Ref<Text> progress;
 
+    static void Describe(auto& kind) {
+        kind.Field("objective", &MissionObjective::objective).Field("progress", &MissionObjective::progress);
+    }
+
     void LateUpdate() override;
 };
 

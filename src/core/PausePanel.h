@@ -16,6 +16,12 @@ public:
     Ref<Text> missionProgress;
     Ref<Image> targetIcon;
 
+    static void Describe(auto& kind) {
+        kind.Field("missionText", &PausePanel::missionText)
+            .Field("missionProgress", &PausePanel::missionProgress)
+            .Field("targetIcon", &PausePanel::targetIcon);
+    }
+
     void OnEnable() override;
 
 private:

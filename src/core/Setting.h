@@ -29,6 +29,19 @@ public:
     void ToggleSound();
     void QuitSetting();
 
+    static void Describe(auto& kind) {
+        kind.Field("_onState", &Setting::_onState)
+            .Field("_offState", &Setting::_offState)
+            .Field("musicIcon", &Setting::musicIcon)
+            .Field("soundIcon", &Setting::soundIcon)
+            .Field("_onText", &Setting::_onText)
+            .Field("_offText", &Setting::_offText)
+            .Op("LoadInfo", &Setting::LoadInfo)
+            .Op("ToggleMusic", &Setting::ToggleMusic)
+            .Op("ToggleSound", &Setting::ToggleSound)
+            .Op("QuitSetting", &Setting::QuitSetting);
+    }
+
 private:
     // Draws switch `which` (0 music, 1 sound) as on or off and applies it.
     void Show(int which, bool on);

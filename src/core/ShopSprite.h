@@ -18,6 +18,13 @@ public:
     std::vector<const Sprite*> itemSprite;    // item 0 to 4
     std::vector<const Sprite*> purchaseIcon;  // 0 cash, 1 coin
 
+    static void Describe(auto& kind) {
+        kind.Field("heroSprite", &ShopSprite::heroSprite)
+            .Field("gunSprite", &ShopSprite::gunSprite)
+            .Field("itemSprite", &ShopSprite::itemSprite)
+            .Field("purchaseIcon", &ShopSprite::purchaseIcon);
+    }
+
     static ShopSprite* Instance();
     // An index outside the array gives no picture.
     const Sprite* GetHeroIcon(int index) const { return At(heroSprite, index); }

@@ -29,6 +29,19 @@ public:
     Routine GameOver();
     void EndGame();
 
+    static void Describe(auto& kind) {
+        kind.Field("gameOverPanel", &UIInterfaceScript::gameOverPanel)
+            .Field("pausePanel", &UIInterfaceScript::pausePanel)
+            .Field("gamePlayPanel", &UIInterfaceScript::gamePlayPanel)
+            .Op("StartGame", &UIInterfaceScript::StartGame)
+            .Op("OnButton",
+                static_cast<void (UIInterfaceScript::*)(std::string_view)>(&UIInterfaceScript::OnButton))
+            .Op("PauseGame", &UIInterfaceScript::PauseGame)
+            .Op("Resume", &UIInterfaceScript::Resume)
+            .Op("QuitGame", &UIInterfaceScript::QuitGame)
+            .Op("EndGame", &UIInterfaceScript::EndGame);
+    }
+
     void Awake() override;
     void Update() override;
 };

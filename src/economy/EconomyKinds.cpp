@@ -7,16 +7,7 @@
 namespace dm {
 
 void RegisterEconomyKinds() {
-    Kind<PurchaseMenu>()
-        .Field("coinValue", &PurchaseMenu::coinValue)
-        .Field("cashValue", &PurchaseMenu::cashValue)
-        .Field("purchasePanel", &PurchaseMenu::purchasePanel)
-        .Op("UpdateCoin", &PurchaseMenu::UpdateCoin)
-        .Op("UpdateCash", &PurchaseMenu::UpdateCash)
-        .Op("UseCoin", &PurchaseMenu::UseCoin)
-        .Op("UseCash", &PurchaseMenu::UseCash)
-        .Op("ShowPurchasePanel", &PurchaseMenu::ShowPurchasePanel)
-        .Op("HidenPurchasePanel", &PurchaseMenu::HidenPurchasePanel);
+    RegisterKinds<PurchaseMenu>();
 }
 
 }  // namespace dm

@@ -22,6 +22,18 @@ public:
     void ShowPurchasePanel();
     void HidenPurchasePanel();
 
+    static void Describe(auto& kind) {
+        kind.Field("coinValue", &PurchaseMenu::coinValue)
+            .Field("cashValue", &PurchaseMenu::cashValue)
+            .Field("purchasePanel", &PurchaseMenu::purchasePanel)
+            .Op("UpdateCoin", &PurchaseMenu::UpdateCoin)
+            .Op("UpdateCash", &PurchaseMenu::UpdateCash)
+            .Op("UseCoin", &PurchaseMenu::UseCoin)
+            .Op("UseCash", &PurchaseMenu::UseCash)
+            .Op("ShowPurchasePanel", &PurchaseMenu::ShowPurchasePanel)
+            .Op("HidenPurchasePanel", &PurchaseMenu::HidenPurchasePanel);
+    }
+
     void Start() override;
 };
 

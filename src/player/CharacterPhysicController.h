@@ -5,6 +5,7 @@
 // late tick.
 
 #include "platform/base/Math.h"
+#include "platform/content/EnumNames.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Layers.h"
 #include "platform/scene/Object.h"
@@ -13,12 +14,22 @@ namespace dm {
 
 // The zero value is the gliding style.
 enum class TypeControl : int { GlideController = 0, DefaultController = 1 };
+inline EnumNames<TypeControl> NamesOf(TypeControl) {
+    return {"TypeControl",
+            {{"GlideController", TypeControl::GlideController},
+             {"DefaultController", TypeControl::DefaultController}}};
+}
 
 class CharacterPhysicController : public Behaviour {
     DM_KIND(CharacterPhysicController)
 public:
     LayerMaskBits layerInteract = 0;
     TypeControl typeControl = TypeControl::GlideController;
+
+    static void Describe(auto& kind) {
+        kind.Mask("layerInteract", &CharacterPhysicController::layerInteract)
+            .Field("typeControl", &CharacterPhysicController::typeControl);
+    }
 
     bool HandleCollisions() const { return handleCollisions_; }
     void SetHandleCollisions(bool on) { handleCollisions_ = on; }

@@ -41,6 +41,16 @@ public:
 
     // The free-rewards tab's video: shown when one is ready, else the offerwall is asked for content.
     void ShowRewardVideo();
+
+    static void Describe(auto& kind) {
+        kind.Field("InterstitialID_Android", &AdsControl::InterstitialID_Android)
+            .Field("VideoGameID_Android", &AdsControl::VideoGameID_Android)
+            .Field("VideoZoneID", &AdsControl::VideoZoneID)
+            .Op("showAds", &AdsControl::showAds)
+            .Op("ShowBannerAds", &AdsControl::ShowBannerAds)
+            .Op("HideBannerAds", &AdsControl::HideBannerAds)
+            .Op("ShowRewardVideo", &AdsControl::ShowRewardVideo);
+    }
     bool GetRewardAvailable() const { return false; }
     // The video SDK's answer: a video watched to the end pays its cash.
     void HandleShowResult(ShowResult result);

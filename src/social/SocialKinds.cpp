@@ -6,14 +6,7 @@
 namespace dm {
 
 void RegisterSocialKinds() {
-    Kind<AdsControl>()
-        .Field("InterstitialID_Android", &AdsControl::InterstitialID_Android)
-        .Field("VideoGameID_Android", &AdsControl::VideoGameID_Android)
-        .Field("VideoZoneID", &AdsControl::VideoZoneID)
-        .Op("showAds", &AdsControl::showAds)
-        .Op("ShowBannerAds", &AdsControl::ShowBannerAds)
-        .Op("HideBannerAds", &AdsControl::HideBannerAds)
-        .Op("ShowRewardVideo", &AdsControl::ShowRewardVideo);
+    RegisterKinds<AdsControl>();
 }
 
 }  // namespace dm

@@ -11,6 +11,11 @@ public:
     float timeAlive = 0.2f;       // seconds of game time after each activation
     bool explosionSound = false;  // play the explosion sound when the effect starts
 
+    static void Describe(auto& kind) {
+        kind.Field("timeAlive", &FX_AutoDeactive::timeAlive)
+            .Field("explosionSound", &FX_AutoDeactive::explosionSound);
+    }
+
     void OnEnable() override;
 
 private:

@@ -1,14 +1,17 @@
 #include "world/WorldKinds.h"
 
 #include "platform/content/ContentRegistry.h"
+#include "world/AnimatorReseter.h"
+#include "world/FXSortingLayerBaseOnYAxis.h"
 #include "world/FX_AutoDeactive.h"
+#include "world/FX_FollowDeactive.h"
+#include "world/SortingLayerBaseOnYAxis.h"
 
 namespace dm {
 
 void RegisterWorldKinds() {
-    Kind<FX_AutoDeactive>()
-        .Field("timeAlive", &FX_AutoDeactive::timeAlive)
-        .Field("explosionSound", &FX_AutoDeactive::explosionSound);
+    RegisterKinds<FX_AutoDeactive, FX_FollowDeactive, AnimatorReseter, SortingLayerBaseOnYAxis,
+                  FXSortingLayerBaseOnYAxis>();
 }
 
 }  // namespace dm

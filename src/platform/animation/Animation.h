@@ -21,6 +21,22 @@ public:
     std::shared_ptr<const AnimationClip> clip;  // the default clip, one of the clips
     bool playAutomatically = false;             // play the default clip whenever enabled
 
+    // "clip" is the default clip and one of the clips too.
+    static void Describe(auto& kind) {
+        using ClipPtr = std::shared_ptr<const AnimationClip>;
+        kind.Property("clips",
+                      [](Animation& a, std::vector<ClipPtr> clips) {
+                          for (auto& c : clips)
+                              a.AddClip(std::move(c));
+                      })
+            .Property("clip",
+                      [](Animation& a, ClipPtr c) {
+                          a.AddClip(c);
+                          a.clip = std::move(c);
+                      })
+            .Field("playAutomatically", &Animation::playAutomatically);
+    }
+
     void AddClip(std::shared_ptr<const AnimationClip> c);
     const AnimationClip* GetClip(std::string_view name) const;
     const std::vector<std::shared_ptr<const AnimationClip>>& clips() const { return clips_; }

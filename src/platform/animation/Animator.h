@@ -83,6 +83,14 @@ public:
     const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
 
     float speed = 1;  // multiplies every state's speed
+
+    static void Describe(auto& kind) {
+        kind.Property("controller",
+                      [](Animator& a, std::shared_ptr<const AnimatorController> c) {
+                          a.SetController(std::move(c));
+                      })
+            .Field("speed", &Animator::speed);
+    }
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
 
     // The state playing now; before the first evaluation, the default state at time 0.

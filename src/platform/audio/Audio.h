@@ -186,6 +186,16 @@ public:
     AudioMixer::ChannelId channel() const { return channel_; }
     bool hasChannel() const { return service_ != nullptr; }
 
+    // The loader keeps every asset for the whole run, so the channel may hold the clip by address.
+    static void Describe(auto& kind) {
+        kind.Property("clip", [](AudioSource& s, std::shared_ptr<const AudioClip> c) { s.SetClip(c.get()); })
+            .Property("loop", [](AudioSource& s, bool v) { s.SetLoop(v); })
+            .Property("mute", [](AudioSource& s, bool v) { s.SetMute(v); })
+            .Property("volume", [](AudioSource& s, float v) { s.SetVolume(v); })
+            .Op("Play", &AudioSource::Play)
+            .Op("Stop", &AudioSource::Stop);
+    }
+
 private:
     AudioService& Channel();
 

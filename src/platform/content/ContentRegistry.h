@@ -1,24 +1,46 @@
 #pragma once
 // Component kinds and asset kinds as the content files know them.
 //
-// A component kind is registered once, next to its class, by a plain function that its folder's
-// registration function calls at start-up (an explicit list: a static registrar in an object file
-// that nothing else references would be dropped by the linker from the static library):
+// A kind says what content files may set and bind in a static Describe inside its class, beside
+// the members it names; the header needs no include for it (Describe is a template, instantiated
+// only where the kind is registered):
 //
-//   void RegisterLittleZombieController() {
-//       Kind<LittleZombieController>()
-//           .Field("maxHorizontalSpeed", &LittleZombieController::maxHorizontalSpeed)
-//           .Mask("layerInteract", &LittleZombieController::layerInteract)
-//           .Template("fx_BigBlood", &LittleZombieController::fx_BigBlood)
-//           .Op("GenBomb", &LittleZombieController::GenBomb);
-//   }
+//   class LittleZombieController : public Behaviour {
+//       DM_KIND(LittleZombieController)
+//   public:
+//       float maxHorizontalSpeed = 2;
+//       LayerMaskBits layerInteract = 0;
+//       Ref<SceneObject> fx_BigBlood;  // template
+//       void GenBomb();
 //
-// Field types follow the member's type: int, float, double, bool, std::string, registered enums
-// (RegisterEnum), Vec2, Vec3, Color, Ref<SceneObject> and Ref<SomeKind> (a path inside the same
-// file), std::shared_ptr<const SomeAsset> (an asset by name), Binding and std::vector of any of these.
-// Layer masks, single layers and templates are ints and refs too, so they are named by the
-// builder (Mask, Layer, Template, Templates). Operations take nothing or one int, float, text or
-// object; control bindings and animation events call them by name.
+//       static void Describe(auto& kind) {
+//           kind.Field("maxHorizontalSpeed", &LittleZombieController::maxHorizontalSpeed)
+//               .Mask("layerInteract", &LittleZombieController::layerInteract)
+//               .Template("fx_BigBlood", &LittleZombieController::fx_BigBlood)
+//               .Op("GenBomb", &LittleZombieController::GenBomb);
+//       }
+//   };
+//
+// Each folder keeps one list of its kinds, in its Kinds.cpp (player/PlayerKinds.cpp), and the
+// game's start-up calls every folder's function (RegisterGameKinds). The list is explicit because
+// the linker drops from a static library a static registrar that nothing else references:
+//
+//   void RegisterEnemyKinds() { RegisterKinds<LittleZombieController, ZombieSpawner>(); }
+//
+// A new kind is one Describe in its class and one name in its folder's list. A kind without
+// fields needs no Describe. A base class may describe the fields it holds, and its kinds call
+// that first or last (Collider2D::Describe(kind)); a kind without a Describe of its own has its
+// base's. Names used inside Describe that do not depend on the kind (a type in a setter's
+// parameter) must be declared in the kind's header.
+//
+// Field types follow the member's type: int, float, double, bool, std::string, enums (by member
+// name, as a NamesOf beside the enum spells them: EnumNames.h), Vec2, Vec3, Color,
+// Ref<SceneObject> and Ref<SomeKind> (a path inside the same file), std::shared_ptr<const
+// SomeAsset> (an asset by name), Binding and std::vector of any of these. Layer masks, single
+// layers and templates are ints and refs too, so they are named by the builder (Mask, Layer,
+// Template, Templates). A Property is set through the kind's own setter, for state kept elsewhere:
+// .Property("loop", [](AudioSource& s, bool v) { s.SetLoop(v); }). Operations (Op) take nothing or
+// one int, float, text or object; control bindings and animation events call them by name.
 //
 // A Binding field is written {"target": "Canvas/Shop", "op": "BuyGun", "arg": 3}; the loader picks
 // the first component on the target whose kind has the operation and checks the argument, and the
@@ -46,6 +68,8 @@
 #include <vector>
 
 #include "platform/base/Math.h"
+#include "platform/content/Binding.h"
+#include "platform/content/EnumNames.h"
 #include "platform/content/Json.h"
 #include "platform/physics/Layers.h"
 #include "platform/scene/Object.h"
@@ -187,38 +211,25 @@ struct ComponentPathCodec {
     }
 };
 
-// Enums are written by member name; each enum's names are registered once.
-template <class E>
-struct EnumNames {
-    static inline std::string typeName;
-    static inline std::vector<std::pair<std::string, E>> members;
-};
-template <class E>
-void RegisterEnum(std::string typeName, std::vector<std::pair<std::string, E>> members) {
-    EnumNames<E>::typeName = std::move(typeName);
-    EnumNames<E>::members = std::move(members);
-}
-
+// An enum by member name, spelled as its NamesOf(E) beside the enum says (EnumNames.h).
 template <class E>
 struct EnumCodec {
     using Value = E;
     static std::optional<Maker<E>> Read(const Json& j, ReadContext& cx, const std::string& p) {
-        const auto& members = EnumNames<E>::members;
+        static_assert(
+            requires { NamesOf(E{}); }, "declare NamesOf(E) beside the enum (EnumNames.h)");
+        static const EnumNames<E> names = NamesOf(E{});
         std::string list;
-        for (auto& [n, v] : members)
-            list += (list.empty() ? "" : ", ") + n;
-        if (members.empty()) {
-            cx.Error(p, "this enum has no member names registered");
-            return std::nullopt;
-        }
+        for (auto& [n, v] : names.members)
+            list += (list.empty() ? "" : ", ") + std::string(n);
         if (!j.is_string()) {
             cx.Expected(p, "one of " + list, j);
             return std::nullopt;
         }
         const auto& s = j.get_ref<const std::string&>();
-        for (auto& [n, v] : members)
+        for (auto& [n, v] : names.members)
             if (n == s) return Constant(v);
-        cx.Error(p, "unknown " + EnumNames<E>::typeName + " member " + DescribeJson(j) +
+        cx.Error(p, "unknown " + std::string(names.type) + " member " + DescribeJson(j) +
                         " (expected one of " + list + ")");
         return std::nullopt;
     }
@@ -267,57 +278,13 @@ struct ListCodec {
     }
 };
 
-// ---- operations and bindings ------------------------------------------------------------------
-
-enum class OpArgType { None, Int, Float, Text, Object };
-std::string_view OpArgTypeName(OpArgType t);
-
-struct OpArg {
-    OpArgType type = OpArgType::None;
-    int intValue = 0;
-    float floatValue = 0;
-    std::string text;
-    Ref<SceneObject> object;
-};
-
-struct OpInfo {
-    std::string name;
-    OpArgType arg = OpArgType::None;
-    std::function<void(Component&, const OpArg&)> call;
-};
-
-// A call of a named operation on one component, resolved when its file loads, invoked later
-// (a button's click, an animation event). Copies made by cloning point into the copy.
-class Binding {
-public:
-    Binding() = default;
-    // For bindings made in code: the first component on target whose kind has the operation.
-    static Binding To(SceneObject& target, std::string_view op, OpArg arg = {});
-    static Binding To(Component& target, std::string_view op, OpArg arg = {});
-
-    // Calls the operation; false when the target is gone or the binding is empty.
-    bool Invoke() const;
-    explicit operator bool() const { return op_ && target_; }
-    std::string_view operation() const { return op_ ? std::string_view(op_->name) : std::string_view{}; }
-    Component* target() const { return target_.get(); }
-    const OpArg& argument() const { return arg_; }
-
-private:
-    friend struct BindingCodec;
-    Ref<Component> target_;
-    std::shared_ptr<const OpInfo> op_;
-    OpArg arg_;
-};
+// ---- bindings ---------------------------------------------------------------------------------
 
 // { "target": "Canvas/Shop", "op": "BuyGun", "arg": 3 }; null for none.
 struct BindingCodec {
     using Value = Binding;
     static std::optional<Maker<Binding>> Read(const Json& j, ReadContext& cx, const std::string& p);
 };
-
-// Calls the operation on every component of obj whose kind has it, as animation events do.
-// False when none has it.
-bool SendOperation(SceneObject& obj, std::string_view op, const OpArg& arg = {});
 
 // ---- kinds ------------------------------------------------------------------------------------
 
@@ -459,6 +426,16 @@ struct DefaultCodecFor<V> {
 namespace detail {
 void CheckFieldName(KindInfo& k, const std::string& name);
 void CheckOpName(KindInfo& k, const std::string& name);
+
+// The value type of a setter lambda [](Kind& k, V v) { ... }.
+template <class M>
+struct SetterArgument;
+template <class L, class R, class K, class V>
+struct SetterArgument<R (L::*)(K&, V) const> {
+    using type = std::remove_cvref_t<V>;
+};
+template <class F>
+using SetterValue = typename SetterArgument<decltype(&F::operator())>::type;
 }  // namespace detail
 
 template <class T>
@@ -488,9 +465,10 @@ public:
         return *this;
     }
     // A value applied through the kind's own setter, for components that keep their state elsewhere
-    // (a sound channel's settings live in the mixer).
-    template <class V, class Codec = typename DefaultCodecFor<V>::type>
-    KindBuilder& Property(std::string name, std::function<void(T&, V)> set, Codec = {}) {
+    // (a sound channel's settings live in the mixer). The value's type is the setter's second
+    // parameter: [](AudioSource& s, bool v) { s.SetLoop(v); }.
+    template <class F, class V = detail::SetterValue<F>, class Codec = typename DefaultCodecFor<V>::type>
+    KindBuilder& Property(std::string name, F set, Codec = {}) {
         static_assert(std::is_same_v<typename Codec::Value, V>,
                       "the codec reads another type than the setter's");
         detail::CheckFieldName(*info_, name);
@@ -569,7 +547,8 @@ private:
     KindInfo* info_;
 };
 
-// Registers (or re-registers, replacing the earlier entry) the component kind T.
+// Registers (or re-registers, replacing the earlier entry) the component kind T, without fields;
+// RegisterKinds adds the fields and operations of T::Describe.
 template <class T>
 KindBuilder<T> Kind(std::string_view name = T::kKindName) {
     static_assert(std::is_base_of_v<Component, T>, "a kind is a component");
@@ -578,6 +557,17 @@ KindBuilder<T> Kind(std::string_view name = T::kKindName) {
         reg.Problem("kind " + std::string(T::kKindName) + " registered under the name \"" +
                     std::string(name) + "\"");
     return KindBuilder<T>(reg.AddKind(std::string(T::kKindName), [] { return std::make_unique<T>(); }));
+}
+
+// Registers each kind with what its Describe declares; a kind without one has no fields.
+template <class... T>
+void RegisterKinds() {
+    (
+        [] {
+            KindBuilder<T> kind = Kind<T>();
+            if constexpr (requires { T::Describe(kind); }) T::Describe(kind);
+        }(),
+        ...);
 }
 
 // Registers the asset type A: its files are FOLDER/NAME.json under the content directory; load

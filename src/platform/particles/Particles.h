@@ -58,6 +58,37 @@ public:
     bool killOnCollision = true;  // else bounce
     float bounce = 0.5f;
 
+    static void Describe(auto& kind) {
+        kind.Field("duration", &ParticleSystem::duration)
+            .Field("looping", &ParticleSystem::looping)
+            .Field("playOnAwake", &ParticleSystem::playOnAwake)
+            .Field("rateOverTime", &ParticleSystem::rateOverTime)
+            .Field("startLifetime", &ParticleSystem::startLifetime)
+            .Field("startSpeed", &ParticleSystem::startSpeed)
+            .Field("startSize", &ParticleSystem::startSize)
+            .Field("endSizeFactor", &ParticleSystem::endSizeFactor)
+            .Field("startColor", &ParticleSystem::startColor)
+            .Field("endColor", &ParticleSystem::endColor)
+            .Field("direction", &ParticleSystem::direction)
+            .Field("spread", &ParticleSystem::spread)
+            .Field("radius", &ParticleSystem::radius)
+            .Field("gravity", &ParticleSystem::gravity)
+            .Field("maxParticles", &ParticleSystem::maxParticles)
+            .Field("collision", &ParticleSystem::collision)
+            .Mask("collidesWith", &ParticleSystem::collidesWith)
+            .Field("killOnCollision", &ParticleSystem::killOnCollision)
+            .Field("bounce", &ParticleSystem::bounce)
+            // Written [[time, count], ...].
+            .Property("bursts",
+                      [](ParticleSystem& p, std::vector<Vec2> b) {
+                          p.bursts.clear();
+                          for (Vec2 v : b)
+                              p.bursts.push_back({v.x, static_cast<int>(v.y)});
+                      })
+            .Op("Play", &ParticleSystem::Play)
+            .Op("Stop", &ParticleSystem::Stop);
+    }
+
     void Play();
     void Stop();   // stops emitting; particles alive go on until their lifetime ends
     void Clear();  // removes every particle
@@ -98,6 +129,11 @@ class ParticleSystemRenderer : public Behaviour {
 public:
     int sortingOrder = 0;
     const Sprite* sprite = nullptr;  // none: square dots
+
+    static void Describe(auto& kind) {
+        kind.Field("sortingOrder", &ParticleSystemRenderer::sortingOrder)
+            .Field("sprite", &ParticleSystemRenderer::sprite);
+    }
 };
 
 // Steps every playing particle system after the per-frame ticks, and hands their particles to the

@@ -30,6 +30,11 @@ public:
     bool isTrigger = false;
     Vec2 offset;
 
+    // The fields every collider kind has.
+    static void Describe(auto& kind) {
+        kind.Field("offset", &Collider2D::offset).Field("isTrigger", &Collider2D::isTrigger);
+    }
+
     virtual ColliderShape2D shape() const = 0;
     // Where the collider is now, from its object's current transform.
     virtual ColliderGeometry2D ComputeGeometry() const = 0;
@@ -52,6 +57,11 @@ class BoxCollider2D final : public Collider2D {
 public:
     Vec2 size{1, 1};
 
+    static void Describe(auto& kind) {
+        kind.Field("size", &BoxCollider2D::size);
+        Collider2D::Describe(kind);
+    }
+
     ColliderShape2D shape() const override { return ColliderShape2D::Box; }
     ColliderGeometry2D ComputeGeometry() const override;
 };
@@ -60,6 +70,11 @@ class CircleCollider2D final : public Collider2D {
     DM_KIND(CircleCollider2D)
 public:
     float radius = 0.5f;
+
+    static void Describe(auto& kind) {
+        kind.Field("radius", &CircleCollider2D::radius);
+        Collider2D::Describe(kind);
+    }
 
     ColliderShape2D shape() const override { return ColliderShape2D::Circle; }
     ColliderGeometry2D ComputeGeometry() const override;

@@ -22,6 +22,11 @@ public:
 
     float orthographicSize = 5;  // half the view's height in world units
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
+    static void Describe(auto& kind) {
+        kind.Field("orthographicSize", &Camera::orthographicSize)
+            .Field("backgroundColor", &Camera::backgroundColor);
+    }
+
     // The screen's size; the render service keeps these up to date.
     int pixelWidth = 1280;
     int pixelHeight = 720;

@@ -32,6 +32,14 @@ public:
     bool flipX = false;
     bool flipY = false;
 
+    static void Describe(auto& kind) {
+        kind.Field("sprite", &SpriteRenderer::sprite)
+            .Field("color", &SpriteRenderer::color)
+            .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+            .Field("flipX", &SpriteRenderer::flipX)
+            .Field("flipY", &SpriteRenderer::flipY);
+    }
+
     // The picture's axis-aligned box in the world; empty at the object's position without a sprite.
     Bounds2 bounds() const;
 

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/Binding.h"
+#include "platform/content/EnumNames.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/World.h"
 
@@ -63,6 +65,14 @@ public:
     Vec2 anchoredPosition;     // pivot relative to the anchor reference point, canvas units
     Vec2 sizeDelta{100, 100};  // size minus the anchors' span, canvas units
 
+    static void Describe(auto& kind) {
+        kind.Field("anchorMin", &RectTransform::anchorMin)
+            .Field("anchorMax", &RectTransform::anchorMax)
+            .Field("pivot", &RectTransform::pivot)
+            .Field("anchoredPosition", &RectTransform::anchoredPosition)
+            .Field("sizeDelta", &RectTransform::sizeDelta);
+    }
+
     // Anchors spanning the whole parent, no offsets.
     void Stretch() {
         anchorMin = {0, 0};
@@ -88,6 +98,20 @@ private:
 enum class RenderMode { Overlay = 0, Camera = 1 };
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 enum class ScreenMatchMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+inline EnumNames<RenderMode> NamesOf(RenderMode) {
+    return {"RenderMode", {{"Overlay", RenderMode::Overlay}, {"Camera", RenderMode::Camera}}};
+}
+inline EnumNames<ScaleMode> NamesOf(ScaleMode) {
+    return {"ScaleMode",
+            {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+             {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}}};
+}
+inline EnumNames<ScreenMatchMode> NamesOf(ScreenMatchMode) {
+    return {"ScreenMatchMode",
+            {{"MatchWidthOrHeight", ScreenMatchMode::MatchWidthOrHeight},
+             {"Expand", ScreenMatchMode::Expand},
+             {"Shrink", ScreenMatchMode::Shrink}}};
+}
 
 // The root of a UI. Covers the whole screen. Root canvases draw in order of sortingOrder (then of
 // their enabling); nested canvases are ordinary parts of their parent canvas.
@@ -104,6 +128,16 @@ public:
     ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;
     float matchWidthOrHeight = 0;  // MatchWidthOrHeight only: 0 = width, 1 = height
     float constantScaleFactor = 1;
+
+    static void Describe(auto& kind) {
+        kind.Field("renderMode", &Canvas::renderMode)
+            .Field("sortingOrder", &Canvas::sortingOrder)
+            .Field("scaleMode", &Canvas::scaleMode)
+            .Field("referenceResolution", &Canvas::referenceResolution)
+            .Field("screenMatchMode", &Canvas::screenMatchMode)
+            .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+            .Field("constantScaleFactor", &Canvas::constantScaleFactor);
+    }
 
     // Screen pixels per canvas unit for the current screen size.
     float scaleFactor() const;
@@ -125,6 +159,11 @@ class Graphic : public Behaviour {
 public:
     Color color = Color::White();
     bool raycastTarget = true;
+
+    // The fields every graphic kind has.
+    static void Describe(auto& kind) {
+        kind.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    }
 };
 
 class Image final : public Graphic {
@@ -132,6 +171,12 @@ class Image final : public Graphic {
 public:
     const Sprite* sprite = nullptr;  // none draws a plain rectangle of the colour
     float fillAmount = 1;            // horizontal fill from the left, 0..1
+
+    static void Describe(auto& kind) {
+        kind.Field("sprite", &Image::sprite);
+        Graphic::Describe(kind);
+        kind.Field("fillAmount", &Image::fillAmount);
+    }
     // Resizes the rect to the sprite's own size (as the sprite-size source reports it); no sprite or
     // no source leaves the size as it is.
     void SetNativeSize();
@@ -148,6 +193,18 @@ enum class TextAnchor {
     LowerCenter,
     LowerRight,
 };
+inline EnumNames<TextAnchor> NamesOf(TextAnchor) {
+    return {"TextAnchor",
+            {{"UpperLeft", TextAnchor::UpperLeft},
+             {"UpperCenter", TextAnchor::UpperCenter},
+             {"UpperRight", TextAnchor::UpperRight},
+             {"MiddleLeft", TextAnchor::MiddleLeft},
+             {"MiddleCenter", TextAnchor::MiddleCenter},
+             {"MiddleRight", TextAnchor::MiddleRight},
+             {"LowerLeft", TextAnchor::LowerLeft},
+             {"LowerCenter", TextAnchor::LowerCenter},
+             {"LowerRight", TextAnchor::LowerRight}}};
+}
 
 // A label in the system UI font. Lines wrap at the rect's width; "\n" breaks a line.
 class Text final : public Graphic {
@@ -156,6 +213,13 @@ public:
     std::string text;
     int fontSize = 14;  // canvas units
     TextAnchor alignment = TextAnchor::UpperLeft;
+
+    static void Describe(auto& kind) {
+        Graphic::Describe(kind);
+        kind.Field("text", &Text::text)
+            .Field("fontSize", &Text::fontSize)
+            .Field("alignment", &Text::alignment);
+    }
 };
 
 // ---- pointer events ----------------------------------------------------------------------------
@@ -259,6 +323,16 @@ public:
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
 
+    static void Describe(auto& kind) {
+        kind.Field("interactable", &Button::interactable)
+            .Field("targetGraphic", &Button::targetGraphic)
+            .Field("normalColor", &Button::normalColor)
+            .Property("onClick", [](Button& b, std::vector<Binding> calls) {
+                for (Binding& c : calls)
+                    b.onClick.Add([c = std::move(c)] { c.Invoke(); });
+            });
+    }
+
     bool pressed() const { return presses_ > 0; }
     Color CurrentTint() const;
 
@@ -287,6 +361,14 @@ public:
     bool vertical = true;
     float scrollSensitivity = 40;  // canvas units per wheel notch
 
+    static void Describe(auto& kind) {
+        kind.Field("content", &ScrollRect::content)
+            .Field("viewport", &ScrollRect::viewport)
+            .Field("horizontal", &ScrollRect::horizontal)
+            .Field("vertical", &ScrollRect::vertical)
+            .Field("scrollSensitivity", &ScrollRect::scrollSensitivity);
+    }
+
     // Moves the content back inside the limits at once.
     void Clamp();
     // The object whose rect clips: the viewport's, else this one.
@@ -304,10 +386,18 @@ private:
 
 // Marks an on-screen control that the keyboard and game controllers press with a virtual finger.
 enum class VirtualRole { Joystick = 0, Shoot = 1, Melee = 2, Pause = 3 };
+inline EnumNames<VirtualRole> NamesOf(VirtualRole) {
+    return {"VirtualRole",
+            {{"Joystick", VirtualRole::Joystick},
+             {"Shoot", VirtualRole::Shoot},
+             {"Melee", VirtualRole::Melee},
+             {"Pause", VirtualRole::Pause}}};
+}
 class VirtualFingerTarget final : public Behaviour {
     DM_KIND(VirtualFingerTarget)
 public:
     VirtualRole role = VirtualRole::Joystick;
+    static void Describe(auto& kind) { kind.Field("role", &VirtualFingerTarget::role); }
     void OnEnable() override;
     void OnDisable() override;
 };

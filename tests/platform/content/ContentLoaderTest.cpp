@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "CaseName.h"
 #include "ContentTestKinds.h"
 #include "platform/base/Log.h"
 
@@ -49,6 +50,7 @@ struct FieldCase {
     const char* name;
     const char* fields;
     std::function<void(const Walker&)> check;
+    friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FieldKinds : public ContentTest, public ::testing::WithParamInterface<FieldCase> {};
@@ -134,8 +136,7 @@ const FieldCase kFieldCases[] = {
      }},
     {"EnabledFlag", R"("enabled": false)", [](const Walker& w) { EXPECT_FALSE(w.enabled()); }},
 };
-INSTANTIATE_TEST_SUITE_P(Content, FieldKinds, ::testing::ValuesIn(kFieldCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Content, FieldKinds, ::testing::ValuesIn(kFieldCases), dmtest::CaseName{});
 
 TEST_F(ContentTest, ObjectPropertiesComeFromTheFile) {
     auto& c = Content({});
@@ -159,6 +160,7 @@ struct ErrorCase {
     std::map<std::string, std::string> files;
     const char* load;  // "templates/NAME", "scenes/NAME" or "settings"
     std::vector<std::string> errors;
+    friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ContentErrors : public ContentTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -366,8 +368,7 @@ const ErrorCase kErrorCases[] = {
      {"content/settings.json: /layers: expected a list of at most 32 layer names, got a list",
       "content/settings.json: /tags: expected a list of at most 10000 tag names, got a list of 10001"}},
 };
-INSTANTIATE_TEST_SUITE_P(Content, ContentErrors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Content, ContentErrors, ::testing::ValuesIn(kErrorCases), dmtest::CaseName{});
 
 TEST_F(ContentTest, NestingAndCopiesAreBounded) {
     // A chain of 20 templates, each holding the next; and templates holding ten of the one below,

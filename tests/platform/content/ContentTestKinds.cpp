@@ -9,35 +9,7 @@ namespace dmtest {
 using namespace dm;
 
 void RegisterTestKinds() {
-    RegisterEnum<Mood>("Mood", {{"Calm", Mood::Calm}, {"ANGRY_NOW", Mood::ANGRY_NOW}});
-    Kind<Walker>()
-        .Field("count", &Walker::count)
-        .Field("speed", &Walker::speed)
-        .Field("weight", &Walker::weight)
-        .Field("loud", &Walker::loud)
-        .Field("label", &Walker::label)
-        .Field("mood", &Walker::mood)
-        .Field("flat", &Walker::flat)
-        .Field("offset", &Walker::offset)
-        .Field("tint", &Walker::tint)
-        .Mask("mask", &Walker::mask)
-        .Layer("homeLayer", &Walker::homeLayer)
-        .Field("other", &Walker::other)
-        .Field("buddy", &Walker::buddy)
-        .Template("spawn", &Walker::spawn)
-        .Field("steps", &Walker::steps)
-        .Templates("spawns", &Walker::spawns)
-        .Field("moods", &Walker::moods)
-        .Field("tune", &Walker::tune);
-    Kind<Panel>()
-        .Field("onClick", &Panel::onClick)
-        .Field("onHold", &Panel::onHold)
-        .Op("Close", &Panel::Close)
-        .Op("BuyGun", &Panel::BuyGun)
-        .Op("Zoom", &Panel::Zoom)
-        .Op("Say", &Panel::Say)
-        .Op("Show", &Panel::Show);
-    Kind<Marker>().Field("id", &Marker::id);
+    RegisterKinds<Walker, Panel, Marker>();
     AssetKind<Tune>("tune", "tunes", [](const Json& j, ReadContext& cx) -> std::shared_ptr<Tune> {
         auto tune = std::make_shared<Tune>();
         if (!j.is_object() || !j.contains("notes")) {

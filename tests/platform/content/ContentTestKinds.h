@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "platform/content/ContentLoader.h"
+#include "platform/content/EnumNames.h"
 #include "platform/scene/World.h"
 
 namespace dmtest {
 
 enum class Mood { Calm, ANGRY_NOW };
+inline dm::EnumNames<Mood> NamesOf(Mood) {
+    return {"Mood", {{"Calm", Mood::Calm}, {"ANGRY_NOW", Mood::ANGRY_NOW}}};
+}
 
 struct Tune {
     std::vector<int> notes;
@@ -40,6 +44,27 @@ public:
     std::vector<Mood> moods;
     std::shared_ptr<const Tune> tune;
 
+    static void Describe(auto& kind) {
+        kind.Field("count", &Walker::count)
+            .Field("speed", &Walker::speed)
+            .Field("weight", &Walker::weight)
+            .Field("loud", &Walker::loud)
+            .Field("label", &Walker::label)
+            .Field("mood", &Walker::mood)
+            .Field("flat", &Walker::flat)
+            .Field("offset", &Walker::offset)
+            .Field("tint", &Walker::tint)
+            .Mask("mask", &Walker::mask)
+            .Layer("homeLayer", &Walker::homeLayer)
+            .Field("other", &Walker::other)
+            .Field("buddy", &Walker::buddy)
+            .Template("spawn", &Walker::spawn)
+            .Field("steps", &Walker::steps)
+            .Templates("spawns", &Walker::spawns)
+            .Field("moods", &Walker::moods)
+            .Field("tune", &Walker::tune);
+    }
+
     void Update() override { object().localPosition.x += speed * world().time().deltaTime; }
 };
 
@@ -56,6 +81,16 @@ public:
     void Zoom(float f) { calls.push_back("Zoom " + std::to_string(f)); }
     void Say(const std::string& s) { calls.push_back("Say " + s); }
     void Show(dm::SceneObject* o) { calls.push_back(std::string("Show ") + (o ? o->name : "none")); }
+
+    static void Describe(auto& kind) {
+        kind.Field("onClick", &Panel::onClick)
+            .Field("onHold", &Panel::onHold)
+            .Op("Close", &Panel::Close)
+            .Op("BuyGun", &Panel::BuyGun)
+            .Op("Zoom", &Panel::Zoom)
+            .Op("Say", &Panel::Say)
+            .Op("Show", &Panel::Show);
+    }
 };
 
 // A plain component, not a behaviour.
@@ -63,6 +98,8 @@ class Marker : public dm::Component {
     DM_KIND(Marker)
 public:
     int id = 0;
+
+    static void Describe(auto& kind) { kind.Field("id", &Marker::id); }
 };
 
 // Registers the kinds above; safe to call more than once.

@@ -1,0 +1,38 @@
+#pragma once
+// Base of every weapon the hero carries, blades and guns alike: the inventory asks the active one to
+// attack, and the weapon decides whether it may (rate of fire, ammunition), starts the hero's attack
+// animation and does its own work in ProcessAttack.
+
+#include <memory>
+
+#include "platform/animation/Animator.h"
+#include "platform/scene/Object.h"
+#include "weapons/WeaponConfig.h"
+
+namespace dm {
+
+class WeaponController : public Behaviour {
+    DM_KIND(WeaponController)
+public:
+    enum class NameWeapon { MELEE1 = 0, MELEE2, MELEE3, PISTOL, MP5, M3, AK, AWP, FIRE, ROCKET };
+
+    DefaultConfig defaultConfig;
+    std::shared_ptr<const WeaponConfig> dataConfig;  // names the weapon for pick-ups
+    NameWeapon nameWp = NameWeapon::MELEE1;
+    int gunIndex = -1;  // the shop's gun number; negative: the HUD leaves its gun display alone
+    int currentBullet = 0;
+    int bulletMax = 0;
+
+    // The only way to attack.
+    void CallAttack();
+
+    void Awake() override;
+
+protected:
+    virtual void ProcessAttack() {}
+
+    Ref<Animator> animatorCharacter;  // the nearest animator up the weapon's tree
+    double lastShot = 0;              // game clock of the last accepted attack
+};
+
+}  // namespace dm
