@@ -101,19 +101,19 @@ public:
 
     Json root;
 
-    bool null() { return Put(nullptr) != nullptr; }
-    bool boolean(bool v) { return Put(v) != nullptr; }
-    bool number_integer(number_integer_t v) { return Put(v) != nullptr; }
-    bool number_unsigned(number_unsigned_t v) { return Put(v) != nullptr; }
-    bool number_float(number_float_t v, const string_t&) { return Put(v) != nullptr; }
-    bool string(string_t& v) { return Put(std::move(v)) != nullptr; }
-    bool binary(binary_t& v) { return Put(Json::binary(std::move(v))) != nullptr; }
+    bool null() { return Value(nullptr); }
+    bool boolean(bool v) { return Value(v); }
+    bool number_integer(number_integer_t v) { return Value(v); }
+    bool number_unsigned(number_unsigned_t v) { return Value(v); }
+    bool number_float(number_float_t v, const string_t&) { return Value(v); }
+    bool string(string_t& v) { return Value(std::move(v)); }
+    bool binary(binary_t& v) { return Value(Json::binary(std::move(v))); }
     bool start_object(std::size_t) {
-        open_.push_back({Put(Json::object()), {}, false});
+        open_.push_back({Place(Json::object()), {}, false});
         return true;
     }
     bool start_array(std::size_t) {
-        open_.push_back({Put(Json::array()), {}, false});
+        open_.push_back({Place(Json::array()), {}, false});
         return true;
     }
     bool end_object() {
@@ -165,7 +165,13 @@ private:
         bool hasKey;
     };
 
-    Json* Put(Json v) {
+    bool Value(Json v) {
+        Place(std::move(v));
+        return true;
+    }
+
+    // Puts a value where the parser is (the root, the next item of a list, the latest key's value).
+    Json* Place(Json v) {
         if (open_.empty()) {
             root = std::move(v);
             return &root;
