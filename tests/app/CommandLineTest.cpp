@@ -15,10 +15,10 @@ struct ProcessRun {
     std::string output;  // stdout and stderr together
 };
 
-// Runs the game with a save that cannot exist, unless the arguments name one.
+// Runs the game with a save and a cache that cannot exist, unless the arguments name a save.
 ProcessRun Dunmarrow(const std::string& args, bool ownSave = false) {
     std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args +
-                      (ownSave ? "" : " --save /dev/null/none") + " 2>&1";
+                      (ownSave ? "" : " --save /dev/null/none") + " --cache /dev/null/none 2>&1";
     ProcessRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -79,6 +79,13 @@ TEST(CommandLine, HeadlessRunPrintsASummary) {
     ProcessRun r = Dunmarrow("--headless --frames 30");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("scene Home, no mission, 30 frames, 0.50 s"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no display"), std::string::npos) << "asked for, so nothing to explain";
+
+    // The tests run with SDL's dummy video driver, or without a display: no window can be shown, and
+    // the game says so.
+    r = Dunmarrow("--frames 3");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("), so running headless for 3 frames"), std::string::npos) << r.output;
 }
 
 }  // namespace
