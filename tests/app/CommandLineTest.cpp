@@ -15,10 +15,10 @@ struct ProcessRun {
     std::string output;  // stdout and stderr together
 };
 
-// Runs the game with a save and a cache that cannot exist, unless the arguments name a save.
-ProcessRun Dunmarrow(const std::string& args, bool ownSave = false) {
+// Runs the game with a save and a cache that cannot exist, unless the arguments name them.
+ProcessRun Dunmarrow(const std::string& args, bool ownPlaces = false) {
     std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args +
-                      (ownSave ? "" : " --save /dev/null/none") + " --cache /dev/null/none 2>&1";
+                      (ownPlaces ? "" : " --save /dev/null/none --cache /dev/null/none") + " 2>&1";
     ProcessRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -47,10 +47,13 @@ TEST(CommandLine, AnswersHelpVersionAndMistakes) {
     }
 }
 
-TEST(CommandLine, AnEmptySaveNameIsAMistake) {
-    ProcessRun r = Dunmarrow("--headless --frames 1 --save ''", true);
+TEST(CommandLine, AnEmptySaveOrCacheNameIsAMistake) {
+    ProcessRun r = Dunmarrow("--headless --frames 1 --save '' --cache /dev/null/none", true);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("--save: expected a file name"), std::string::npos) << r.output;
+    r = Dunmarrow("--headless --frames 1 --cache '' --save /dev/null/none", true);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--cache: expected a folder name"), std::string::npos) << r.output;
 }
 
 // A number no double can hold used to end the check with an uncaught exception.
