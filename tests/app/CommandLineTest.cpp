@@ -47,13 +47,22 @@ TEST(CommandLine, AnswersHelpVersionAndMistakes) {
     }
 }
 
-TEST(CommandLine, AnEmptySaveOrCacheNameIsAMistake) {
-    ProcessRun r = Dunmarrow("--headless --frames 1 --save '' --cache /dev/null/none", true);
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("--save: expected a file name"), std::string::npos) << r.output;
-    r = Dunmarrow("--headless --frames 1 --cache '' --save /dev/null/none", true);
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("--cache: expected a folder name"), std::string::npos) << r.output;
+// An empty name would quietly mean the default place, or (for the icon) no icon and a game instead.
+TEST(CommandLine, AnEmptyFileOrFolderNameIsAMistake) {
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--save '' --cache /dev/null/none", "--save: expected a file name"},
+        {"--cache '' --save /dev/null/none", "--cache: expected a folder name"},
+        {"--write-icon '' --save /dev/null/none --cache /dev/null/none",
+         "--write-icon: expected a file name"},
+    };
+    for (const auto& c : cases) {
+        ProcessRun r = Dunmarrow(std::string("--headless --frames 1 ") + c.args, true);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
 }
 
 // A number no double can hold used to end the check with an uncaught exception.
