@@ -194,6 +194,14 @@ TEST_P(ContentErrors, ReportsEveryMistakeAndBuildsNothing) {
 
 const std::string kBody = R"(, "children": [{"name": "Body", "components": [{"kind": "Panel"}]}])";
 
+// A list of n distinct names: ["n0", "n1", ...].
+std::string NameList(int n) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i)
+        out += (i ? ", \"n" : "\"n") + std::to_string(i) + "\"";
+    return out + "]";
+}
+
 const ErrorCase kErrorCases[] = {
     {"WrongType",
      {{"templates/Zombie.json", R"({"components": [{"kind": "Marker"}, {"kind": "Marker"},
@@ -221,7 +229,15 @@ const ErrorCase kErrorCases[] = {
     {"FloatOutOfRange",
      {{"templates/Z.json", R"({"components": [{"kind": "Walker", "speed": 1e300}]})"}},
      "templates/Z",
-     {"content/templates/Z.json: /components/0/speed: expected a number, got 1e+300"}},
+     {"content/templates/Z.json: /components/0/speed: expected a number from -3.4e38 to 3.4e38, got 1e+300"}},
+    {"NumberBeyondADouble",
+     {{"templates/Z.json", "{\"components\": [{\"kind\": \"Walker\",\n  \"speed\": -1e400}]}"}},
+     "templates/Z",
+     {"content/templates/Z.json: /components/0/speed: number -1e400 is out of range at line 2, column 12"}},
+    {"DuplicateKeys",
+     {{"templates/Z.json", R"({"components": [{"kind": "Walker", "speed": 1, "speed": 2}]})"}},
+     "templates/Z",
+     {"content/templates/Z.json: /components/0/speed: duplicate key \"speed\""}},
     {"UnknownKind",
      {{"templates/Z.json", R"({"components": [{"kind": "Walkr"}, {"count": 1}]})"}},
      "templates/Z",
@@ -346,6 +362,11 @@ const ErrorCase kErrorCases[] = {
       "content/settings.json: /vsync: unknown setting \"vsync\" (settings are layers, tags, "
       "referenceResolution, "
       "targetFrameRate)"}},
+    {"SettingsLimits",
+     {{"bad_settings", "{\"layers\": " + NameList(33) + ", \"tags\": " + NameList(10001) + "}"}},
+     "settings",
+     {"content/settings.json: /layers: expected a list of at most 32 layer names, got a list",
+      "content/settings.json: /tags: expected a list of at most 10000 tag names, got a list of 10001"}},
 };
 INSTANTIATE_TEST_SUITE_P(Content, ContentErrors, ::testing::ValuesIn(kErrorCases), dmtest::CaseName{});
 
