@@ -1,6 +1,7 @@
 #include "core/CoreKinds.h"
 
 #include "core/AudioManager.h"
+#include "core/GameControls.h"
 #include "core/GameOver.h"
 #include "core/Helicopter.h"
 #include "core/HomeManager.h"
@@ -20,6 +21,7 @@
 namespace dm {
 
 void RegisterCoreKinds() {
+    GameControls::NameRoles();
     RegisterKinds<UIState, AudioManager, Setting, HomeManager, MapMenu, LevelScripts, Helicopter,
                   UIInterfaceScript, PausePanel, GameOver, MissionObjective, MisionSprite, ShopSprite>();
 }
