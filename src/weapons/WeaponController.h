@@ -35,7 +35,8 @@ public:
             .Record("defaultConfig", &WeaponController::defaultConfig)
             .Field("nameWp", &WeaponController::nameWp)
             .Field("gunIndex", &WeaponController::gunIndex)
-            .Field("bulletMax", &WeaponController::bulletMax);
+            .Field("bulletMax", &WeaponController::bulletMax)
+            .Op("CallAttack", &WeaponController::CallAttack);
     }
 
     // The only way to attack.
