@@ -5,6 +5,7 @@
 #include "core/GameOver.h"
 #include "core/Helicopter.h"
 #include "core/HomeManager.h"
+#include "core/KeyButton.h"
 #include "core/LevelScripts.h"
 #include "core/MapMenu.h"
 #include "core/MisionSprite.h"
@@ -14,6 +15,7 @@
 #include "core/ShopSprite.h"
 #include "core/UIInterfaceScript.h"
 #include "core/UIState.h"
+#include "core/VolumeSlider.h"
 #include "platform/content/ContentLibraries.h"
 #include "platform/content/ContentRegistry.h"
 #include "platform/ui/Ui.h"
@@ -23,7 +25,8 @@ namespace dm {
 void RegisterCoreKinds() {
     GameControls::NameRoles();
     RegisterKinds<UIState, AudioManager, Setting, HomeManager, MapMenu, LevelScripts, Helicopter,
-                  UIInterfaceScript, PausePanel, GameOver, MissionObjective, MisionSprite, ShopSprite>();
+                  UIInterfaceScript, PausePanel, GameOver, MissionObjective, MisionSprite, ShopSprite,
+                  KeyButton, VolumeSlider>();
 }
 
 }  // namespace dm
