@@ -24,7 +24,7 @@ public:
     void OnTriggerEnter2D(Collider2D& other) override;
 
 private:
-    bool collected_ = false;  // one pickup counts once, however many of the hero's colliders touch it
+    Runtime<bool> collected_;  // one pickup counts once, however many of the hero's colliders touch it
     Ref<SceneObject> hero_;
 };
 

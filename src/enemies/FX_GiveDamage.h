@@ -13,7 +13,7 @@ class FX_GiveDamage : public Behaviour {
 public:
     int damage = 0;  // per particle hit
     Ref<ParticleSystem> particleSys;
-    std::vector<ParticleCollisionEvent> collisionEvent;  // reused, grown to what a step may report
+    Runtime<std::vector<ParticleCollisionEvent>> collisionEvent;  // reused, grown to what a step may report
 
     static void Describe(auto& kind) { kind.Field("damage", &FX_GiveDamage::damage); }
 

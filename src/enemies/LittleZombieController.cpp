@@ -65,7 +65,7 @@ void LittleZombieController::OnEnable() {
     timerAttack = 0;
     followTarget = false;
     IsHurting = false;
-    slowSpeedRoutine = {};
+    slowSpeedRoutine = RoutineId{};
     m_fxDead = nullptr;
     SetForces(0, 0);
     if (SceneObject* w = weaponCollider.get()) w->SetActive(false);
@@ -192,7 +192,7 @@ Routine LittleZombieController::SlowSpeed() {
     co_await WaitSeconds(static_cast<double>(timeSlow));
     CurrentHorizontalSpeed = maxHorizontalSpeed;
     CurrentVerticalSpeed = maxVerticalSpeed;
-    slowSpeedRoutine = {};
+    slowSpeedRoutine = RoutineId{};
 }
 
 void LittleZombieController::ActionGetHurt() {

@@ -35,17 +35,17 @@ public:
 
     NameZombie currentZombieType = NameZombie::HAND_ATTACK;
     Ref<ZombieGun> _gun;
-    bool IsHurting = false;  // the hurt animation is playing
-    float CurrentVerticalSpeed = 0;
-    float CurrentHorizontalSpeed = 0;
+    Runtime<bool> IsHurting;  // the hurt animation is playing
+    Runtime<float> CurrentVerticalSpeed;
+    Runtime<float> CurrentHorizontalSpeed;
     float maxVerticalSpeed = 1.5f;
     float maxHorizontalSpeed = 2;
     Ref<SceneObject> weaponCollider;  // its hitting object, switched on by the attack hook
     Ref<SceneObject> fx_BigBlood;     // template; follows the zombie
     Ref<SceneObject> fx_SmallBlood;   // template; stays where it was spawned
     std::vector<Ref<SceneObject>> fx_Dead;
-    Ref<SceneObject> coinTemplate;   // template
-    SMBAttack* smbAttack = nullptr;  // the animator's own hook, fetched on every enable
+    Ref<SceneObject> coinTemplate;  // template
+    Runtime<SMBAttack*> smbAttack;  // the animator's own hook, fetched on every enable
     Ref<SceneObject> m_fxDead;
     float speedSlowVertical = 1.7f;
     float speedSlowHorizontal = 2.7f;
@@ -54,14 +54,14 @@ public:
     Ref<Animator> animator;
     Ref<CharacterPhysicController> controller;
     Ref<SceneObject> targetTranform;
-    StateEnemy currentState = StateEnemy::CHASE;
-    RoutineId slowSpeedRoutine;
-    bool followTarget = false;
+    Runtime<StateEnemy, StateEnemy::CHASE> currentState;
+    Runtime<RoutineId> slowSpeedRoutine;
+    Runtime<bool> followTarget;
     std::vector<Ref<SpriteRenderer>> elementSprites;
     Ref<BoxCollider2D> healthCollider;
     Ref<SceneObject> lifeBar;
     Ref<SceneObject> lifeFull;  // scaled in x by the health left
-    float timerAttack = 0;
+    Runtime<float> timerAttack;
 
     static void Describe(auto& kind) {
         using Z = LittleZombieController;
@@ -113,7 +113,7 @@ private:
     // Switched off as a despawn does it, not torn down with its scene.
     bool LeavingForThePool() const;
 
-    int baseMaxHealth_ = -1;  // a boss's own MaxHealth, before the mission adds to it
+    Runtime<int, -1> baseMaxHealth_;  // a boss's own MaxHealth, before the mission adds to it
 };
 
 inline EnumNames<LittleZombieController::NameZombie> NamesOf(LittleZombieController::NameZombie) {

@@ -14,7 +14,7 @@ class SMBAttack : public StateMachineBehaviour {
 public:
     float offset = 0;
     Ref<SceneObject> weaponObject;  // the zombie gives it its weaponCollider
-    double timeStart = 0;           // game time of entry
+    Runtime<double> timeStart;      // game time of entry
 
     static void Describe(auto& hook) { hook.Float("offset", &SMBAttack::offset); }
 

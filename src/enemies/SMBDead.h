@@ -10,7 +10,7 @@ class SMBDead : public StateMachineBehaviour {
     DM_STATE_HOOK(SMBDead)
 public:
     float offset = 3;
-    double timeStart = 0;  // game time of entry
+    Runtime<double> timeStart;  // game time of entry
 
     static void Describe(auto& hook) { hook.Float("offset", &SMBDead::offset); }
 

@@ -24,7 +24,9 @@ Routine BulletController::StartMove() {
             raycastHit2 = physics.Raycast({p.x, p.y + 0.5f}, d, reach, layerInteract);
             raycastHit3 = physics.Raycast({p.x, p.y - 0.5f}, d, reach, layerInteract);
         } else {
-            raycastHit1 = raycastHit2 = raycastHit3 = {};
+            raycastHit1 = RaycastHit2D{};
+            raycastHit2 = RaycastHit2D{};
+            raycastHit3 = RaycastHit2D{};
         }
         const RaycastHit2D* hit = raycastHit1   ? &raycastHit1
                                   : raycastHit2 ? &raycastHit2

@@ -19,10 +19,10 @@ public:
     LayerMaskBits layerInteract = 0;
     int damage = 0;  // hero guns write theirs before every shot; turret bullets keep this
     float speed = 2;
-    float widthBullet = 4;                               // each ray is speed x frame time x widthBullet long
-    RaycastHit2D raycastHit1, raycastHit2, raycastHit3;  // centre, upper, lower
-    RoutineId routineDeactive;
-    RoutineId routineMove;
+    float widthBullet = 4;  // each ray is speed x frame time x widthBullet long
+    Runtime<RaycastHit2D> raycastHit1, raycastHit2, raycastHit3;  // centre, upper, lower
+    Runtime<RoutineId> routineDeactive;
+    Runtime<RoutineId> routineMove;
 
     static void Describe(auto& kind) {
         kind.Field("canGenExplosion", &BulletController::canGenExplosion)

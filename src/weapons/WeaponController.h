@@ -48,7 +48,7 @@ protected:
     virtual void ProcessAttack() {}
 
     Ref<Animator> animatorCharacter;  // the nearest animator up the weapon's tree
-    double lastShot = 0;              // game clock of the last accepted attack
+    Runtime<double> lastShot;         // game clock of the last accepted attack
 };
 
 inline EnumNames<WeaponController::NameWeapon> NamesOf(WeaponController::NameWeapon) {
