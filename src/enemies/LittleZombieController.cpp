@@ -163,21 +163,23 @@ void LittleZombieController::GetDamage(int damage, Vec3 postionGetDamage) {
         if (slowSpeedRoutine) StopRoutine(slowSpeedRoutine);
         slowSpeedRoutine = StartRoutine(SlowSpeed());
     }
+    // Mirrored when the hit came from the right.
+    const Vec3 side = postionGetDamage.x < object().position().x ? Vec3{1, 1, 1} : Vec3{-1, 1, 1};
     const Vec3 at{postionGetDamage.x, postionGetDamage.y, 0};
-    const Vec3 me = object().position();
-    const Vec3 side = postionGetDamage.x < me.x ? Vec3{1, 1, 1} : Vec3{-1, 1, 1};
-    SceneObject* big = nullptr;
-    for (const Ref<SceneObject>& t : {fx_BigBlood, fx_SmallBlood}) {
-        SceneObject* fxTemplate = t.get();
-        if (!fxTemplate) continue;
-        SceneObject* fx = SmartPool::Spawn(fxTemplate, at, fxTemplate->rotation());
-        if (!fx) continue;
-        fx->localScale = side;
-        if (auto* sorting = fx->GetComponent<FXSortingLayerBaseOnYAxis>()) sorting->Initial(me.y, &object());
-        if (t.get() == fx_BigBlood.get()) big = fx;
-    }
+    SceneObject* big = SpawnBlood(fx_BigBlood.get(), at, side);
+    SpawnBlood(fx_SmallBlood.get(), at, side);
     // The big one moves with the zombie; the small one stays on the street.
     if (big) big->SetParent(&object());
+}
+
+SceneObject* LittleZombieController::SpawnBlood(SceneObject* fxTemplate, Vec3 at, Vec3 side) {
+    if (!fxTemplate) return nullptr;
+    SceneObject* fx = SmartPool::Spawn(fxTemplate, at, fxTemplate->rotation());
+    if (!fx) return nullptr;
+    fx->localScale = side;
+    if (auto* sorting = fx->GetComponent<FXSortingLayerBaseOnYAxis>())
+        sorting->Initial(object().position().y, &object());
+    return fx;
 }
 
 void LittleZombieController::GetDamageByFrame(int damage, Vec3 postionGetDamage) {

@@ -110,6 +110,7 @@ private:
     void ActionGetHurt();
     void ActionDead();
     Routine SlowSpeed();
+    SceneObject* SpawnBlood(SceneObject* fxTemplate, Vec3 at, Vec3 side);
     // Switched off as a despawn does it, not torn down with its scene.
     bool LeavingForThePool() const;
 
