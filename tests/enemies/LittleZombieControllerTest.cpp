@@ -81,6 +81,20 @@ TEST_F(ZombieTest, ALoneZombieRisesChasesAndHitsTheHeroOncePerSwing) {
     EXPECT_GT(Plays("zombie_attack_0") + Plays("zombie_attack_1") + Plays("zombie_attack_2"), 0);
 }
 
+TEST_F(ZombieTest, ItWalksToTheHeroFromEitherSide) {
+    for (float side : {-1.0f, 1.0f}) {
+        DamageTaker* hero = Target({0, 0, 0});
+        hero->object().GetComponent<BoxCollider2D>()->SetEnabled(false);
+        Zombie* z = Risen(zombieT, {4 * side, 0.5f, 0});
+        Seconds(1);
+        EXPECT_LT(std::fabs(z->object().position().x), 2.5f) << "from the " << (side < 0 ? "left" : "right");
+        EXPECT_NEAR(z->object().position().y, 0, 0.21f) << "on the hero's row, within reach";
+        EXPECT_EQ(z->object().localScale.x, side) << "facing the hero: the art faces left at +1";
+        SmartPool::Despawn(&z->object());
+        hero->object().SetActive(false);
+    }
+}
+
 TEST_F(ZombieTest, AFlinchingZombieLandsNoBlow) {
     DamageTaker* hero = Target({-0.9f, 0, 0});
     Zombie* z = Risen(zombieT, {0, 0, 0});
