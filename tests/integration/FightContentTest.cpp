@@ -75,5 +75,22 @@ const GunCase kGunCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Fight, ContentGuns, ::testing::ValuesIn(kGunCases), dmtest::CaseName{});
 
+TEST_F(ContentGuns, EnemiesComeThroughTheWallsThatHoldTheHeroIn) {
+    SceneObject* hero = world->CreateObject("Hero");
+    hero->tag = "Player";
+    hero->SetPosition({0, 0, 0});
+    SceneObject* wall = world->CreateObject("Wall");  // the view's edge, and the street's far side
+    wall->layer = Layers::NameToLayer("Wall");
+    wall->SetPosition({4, 0, 0});
+    wall->AddComponent<BoxCollider2D>()->size = {1, 20};
+    std::vector<LittleZombieController*> enemies;
+    for (const char* kind : {"Zombie", "Skeleton", "BigZombie", "GunZombie", "Boss"})
+        enemies.push_back(SmartPool::Spawn(world->GetTemplate(kind), {7, 0, 0}, Quat::Identity())
+                              ->GetComponent<LittleZombieController>());
+    Frames(60 * 12);
+    for (LittleZombieController* z : enemies)
+        EXPECT_LT(z->object().position().x, 1.5f) << z->object().name;
+}
+
 }  // namespace
 }  // namespace dm
