@@ -42,8 +42,6 @@ SceneObject* LittleZombieController::GetDefenceFence() {
 
 void LittleZombieController::OnEnable() {
     currentState = StateEnemy::CREEP_UP;
-    // A target missing when this object was made (no hero yet, no fence) is looked for again.
-    if (!targetTranform) FindTarget();
     Animator* a = animator.get();
     smbAttack = a ? a->GetBehaviour<SMBAttack>() : nullptr;
     if (smbAttack) smbAttack->weaponObject = weaponCollider;
@@ -106,6 +104,8 @@ void LittleZombieController::SetForces(float x, float y) {
 }
 
 void LittleZombieController::ChaseTarget() {
+    // One missing when this zombie was made (no hero yet, no fence) is looked for until it comes.
+    if (!targetTranform) FindTarget();
     SceneObject* target = targetTranform.get();
     // Nothing to chase: it stands and never attacks.
     if (!target) {

@@ -12,7 +12,6 @@ void ZombieGun::FindTarget() {
 }
 
 void ZombieGun::OnEnable() {
-    // Found once; a turret that found no hero looks again when switched on and when it fires.
     if (!targetTransform) FindTarget();
     StartRoutine(Shooting());
 }
@@ -31,6 +30,8 @@ Routine ZombieGun::Shooting() {
 }
 
 void ZombieGun::Update() {
+    // Found once; a turret that found no hero looks again until one comes.
+    if (!targetTransform) FindTarget();
     SceneObject* target = targetTransform.get();
     if (!target) return;
     const bool rightOfTarget = object().position().x > target->position().x;
@@ -38,7 +39,6 @@ void ZombieGun::Update() {
 }
 
 void ZombieGun::GunProcessAttack() {
-    if (!targetTransform) FindTarget();
     SceneObject* bullet = bulletTemplate.get();
     SceneObject* muzzle = spawnPoint.get();
     if (!bullet || !muzzle) return;

@@ -132,7 +132,7 @@ struct NoTargetCase {
 
 class ZombieWithoutTarget : public ZombieTest, public ::testing::WithParamInterface<NoTargetCase> {};
 
-TEST_P(ZombieWithoutTarget, NeitherChasesNorAttacksAndLooksAgainWhenSpawnedAgain) {
+TEST_P(ZombieWithoutTarget, NeitherChasesNorAttacksUntilOneComes) {
     MissionManager::missionData.currentMissionType = GetParam().type;
     Target({-0.5f, 0, 0}, testkit::kBodyPlayer, GetParam().presentTag);
     Zombie* z = Risen(zombieT, {0, 0, 0});
@@ -142,10 +142,8 @@ TEST_P(ZombieWithoutTarget, NeitherChasesNorAttacksAndLooksAgainWhenSpawnedAgain
 
     const char* wanted = GetParam().type == MissionData::MISSION_TYPE::DEFENSE ? "DefenceFence" : "Player";
     Target({-3, 0, 0}, testkit::kObstacle, wanted);
-    SmartPool::Despawn(&z->object());
-    EXPECT_EQ(Risen(zombieT, {0, 0, 0}), z);
     Seconds(0.5);
-    EXPECT_LT(z->object().position().x, 0) << "the target that came later is found on the next spawn";
+    EXPECT_LT(z->object().position().x, -0.5f) << "the target that came later is found";
 }
 
 const NoTargetCase kNoTargetCases[] = {
