@@ -103,5 +103,21 @@ TEST_F(HeroFight, AZombieLeftAloneBeatsTheHeroAndTheMissionIsLost) {
     EXPECT_EQ(TextOf("Canvas/GameOverPanel/Window/Message"), "Mission fail");
 }
 
+TEST_F(HeroFight, ThePracticeStreetSendsEveryKindOfEnemyAtTheHero) {
+    Load("Arena");
+    Frames(1);
+    ASSERT_TRUE(Scripts::_tommy);
+    std::vector<LittleZombieController*> enemies;
+    world->FindObjectsOfType(enemies);
+    ASSERT_EQ(enemies.size(), 5u);
+    std::vector<float> gap;
+    for (LittleZombieController* z : enemies)
+        gap.push_back(std::fabs(z->object().position().x - hero().position().x));
+    Frames(180);
+    for (size_t i = 0; i < enemies.size(); ++i)
+        EXPECT_LT(std::fabs(enemies[i]->object().position().x - hero().position().x), gap[i] - 1)
+            << enemies[i]->object().name;
+}
+
 }  // namespace
 }  // namespace dm::testing
