@@ -2,6 +2,7 @@
 
 #include "core/CoreKinds.h"
 #include "economy/EconomyKinds.h"
+#include "enemies/EnemyKinds.h"
 #include "platform/content/PlatformKinds.h"
 #include "player/PlayerKinds.h"
 #include "social/SocialKinds.h"
@@ -15,6 +16,7 @@ void RegisterGameKinds() {
     RegisterPlayerKinds();
     RegisterEconomyKinds();
     RegisterWorldKinds();
+    RegisterEnemyKinds();
     RegisterSocialKinds();
 }
 
