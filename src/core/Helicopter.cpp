@@ -19,6 +19,8 @@ void Helicopter::Start() {
 }
 
 void Helicopter::PickUpPlayer() {
+    // Called in before the hero fell, it arrives too late to save the mission.
+    if (MissionManager::missionLost) return;
     hasPickUp = true;
     MissionManager::missionData.completed = true;
     // The hero registers its avatar in the registry; the object taken off the street is the one the
