@@ -2,12 +2,13 @@
 
 #include "core/AudioManager.h"
 #include "core/GameOver.h"
+#include "core/GamePanel.h"
 #include "core/Helicopter.h"
 #include "core/HomeManager.h"
 #include "core/LevelScripts.h"
 #include "core/MapMenu.h"
 #include "core/MisionSprite.h"
-#include "core/MissionObjective.h"
+#include "core/MissionContent.h"
 #include "core/PausePanel.h"
 #include "core/Setting.h"
 #include "core/ShopSprite.h"
@@ -21,7 +22,8 @@ namespace dm {
 
 void RegisterCoreKinds() {
     RegisterKinds<UIState, AudioManager, Setting, HomeManager, MapMenu, LevelScripts, Helicopter,
-                  UIInterfaceScript, PausePanel, GameOver, MissionObjective, MisionSprite, ShopSprite>();
+                  UIInterfaceScript, PausePanel, GameOver, GamePanel, MissionContent, MisionSprite,
+                  ShopSprite>();
 }
 
 }  // namespace dm

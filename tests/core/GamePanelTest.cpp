@@ -1,0 +1,171 @@
+#include <string>
+#include <vector>
+
+#include "core/GamePanel.h"
+#include "core/MissionFlowTest.h"
+
+namespace dm {
+namespace {
+
+// The mission scene with the HUD's labels and pictures.
+class Hud : public test::MissionScene {
+protected:
+    void EnterWithHud(int mission) {
+        Enter(mission);
+        panel = hud->AddComponent<GamePanel>();
+        auto text = [&](const char* name) { return w.CreateObject(name, hud)->AddComponent<Text>(); };
+        auto image = [&](const char* name) { return w.CreateObject(name, hud)->AddComponent<Image>(); };
+        panel->targetTotalRemain = progress = text("Progress");
+        panel->itemTotalRemain = stock = text("Stock");
+        panel->bulletTotalRemain = text("Rounds");
+        panel->itemIcon = itemIcon = image("ItemIcon");
+        panel->targetIcon = image("TargetIcon");
+        panel->weapponIcon = image("GunIcon");
+        panel->healthBar = image("Health");
+    }
+    SceneObject* Hero() const { return level->spawnedHero.get(); }
+    void Seconds(double s) { Step(static_cast<int>(s * 60 + 0.5)); }
+    void Carry(std::vector<std::pair<int, int>> itemsAndStocks) {
+        for (auto [item, units] : itemsAndStocks) {
+            GameData::BuyItem("item", item, 1);
+            GameData::EquipItem("item", item, 1);
+            prefs.SetInt(PrefKeys::Value("item", item), units);
+        }
+    }
+
+    GamePanel* panel = nullptr;
+    Text* progress = nullptr;
+    Text* stock = nullptr;
+    Image* itemIcon = nullptr;
+};
+
+TEST_F(Hud, TheClockCountsDownInPlayStopsWhilePausedAndCallsTheHelicopterOnceAtZero) {
+    EnterWithHud(2);
+    Step(2);  // the bootstrap shows the HUD, which starts on the next tick
+    EXPECT_EQ(progress->text, "60");
+    Seconds(1.02);
+    EXPECT_EQ(progress->text, "59");
+    screens->PauseGame();
+    Seconds(10);
+    EXPECT_EQ(progress->text, "59");
+    screens->Resume();
+    // The excess over each second is dropped, so a second of the clock takes a whole number of
+    // frames: 59 more seconds take a little over 59 s of play.
+    int frames = 0;
+    while (panel->_currentTimer > 0 && frames < 70 * 60) {
+        EXPECT_EQ(Count("Clear"), 0);
+        Step();
+        ++frames;
+    }
+    EXPECT_GE(frames, 59 * 60);
+    EXPECT_LE(frames, 59 * 61);
+    EXPECT_EQ(progress->text, "1") << "shown before the tick";
+    Step();
+    EXPECT_EQ(progress->text, "0");
+    EXPECT_TRUE(panel->endGame);
+    EXPECT_EQ(Count("Clear"), 1);
+    Seconds(3);
+    EXPECT_EQ(Count("Clear"), 1) << "once";
+    EXPECT_EQ(Count("OK"), 1);
+}
+
+TEST_F(Hud, ALongFrameTakesOneSecondOffTheClock) {
+    EnterWithHud(3);
+    Step(2);
+    w.Step(1.7f);
+    Step(1);
+    EXPECT_EQ(panel->_currentTimer, 59);
+}
+
+TEST_F(Hud, DistanceIsTheHerosWholePositionAndReachingTheGoalCallsTheHelicopter) {
+    EnterWithHud(4);
+    Step(2);
+    struct Case {
+        float x;
+        const char* text;
+        int calls;
+    };
+    for (Case c : {Case{-2.5f, "0/150", 0}, Case{42.9f, "42/150", 0}, Case{149.5f, "149/150", 0},
+                   Case{120, "120/150", 0}, Case{150, "150/150", 1}, Case{151, "151/150", 1}}) {
+        Hero()->SetPosition({c.x, 0, 0});
+        Step();
+        EXPECT_EQ(progress->text, c.text) << c.x;
+        EXPECT_EQ(Count("Clear"), c.calls) << c.x;
+    }
+}
+
+TEST_F(Hud, DestroyTargetMissionsShowTheirCount) {
+    EnterWithHud(1);
+    Step(2);
+    Report("ZOMBIES", 3);
+    Step();
+    EXPECT_EQ(progress->text, "3/20");
+    Seconds(25);
+    EXPECT_EQ(Count("Clear"), 0) << "the clock runs but does not end a mission that counts";
+}
+
+TEST_F(Hud, AMissionWithoutAGoalEndsOnItsFirstTick) {
+    EnterWithHud(0);
+    Step(2);
+    EXPECT_EQ(Count("Clear"), 1);
+}
+
+TEST_F(Hud, TheSelectionStepsThroughTheCarriedItemsWithoutWrappingOrLeavingTheList) {
+    Carry({{3, 2}, {1, 2}});
+    EnterWithHud(2);
+    Step(2);
+    EXPECT_EQ(panel->_itemList, (std::vector<int>{1, 3}));
+    struct Case {
+        int step;
+        int selected;
+    };
+    for (Case c : {Case{0, 1}, Case{1, 3}, Case{1, 3}, Case{-1, 1}, Case{-1, 1}, Case{5, 3}, Case{-7, 1}}) {
+        panel->ChangeItem(c.step);
+        EXPECT_EQ(panel->currenItem, c.selected) << "after " << c.step;
+    }
+}
+
+TEST_F(Hud, OneCarriedItemOrNoneIsNotChanged) {
+    Carry({{2, 1}});
+    EnterWithHud(2);
+    Step(2);
+    panel->ChangeItem(1);
+    EXPECT_EQ(panel->currenItem, 2);
+}
+
+TEST_F(Hud, UsingTheLastUnitDropsTheItemAndSelectsTheNextOrNone) {
+    struct Case {
+        int stock;
+        int stockAfter;
+    };
+    // A stock below zero (a damaged save) is dropped like zero, instead of being used for ever.
+    for (Case c : {Case{1, 0}, Case{0, 0}, Case{-1, -1}}) {
+        SCOPED_TRACE("stock " + std::to_string(c.stock));
+        Carry({{0, c.stock}, {4, 3}});
+        EnterWithHud(2);
+        Step(2);
+        panel->UseItem();
+        EXPECT_EQ(GameData::GetValueItemStatus("item", 0), c.stockAfter);
+        EXPECT_EQ(GameData::GetItemStatus("item", 0), 0);
+        EXPECT_EQ(GameData::GetEquipItemStatus("item", 0), 0);
+        EXPECT_EQ(panel->_itemList, (std::vector<int>{4}));
+        EXPECT_EQ(panel->currenItem, 4);
+        Step();
+        EXPECT_EQ(stock->text, "3");
+        EXPECT_TRUE(itemIcon->enabled());
+        w.LoadSceneNow("Home");
+    }
+    Carry({{4, 1}});
+    EnterWithHud(2);
+    Step(2);
+    panel->UseItem();
+    EXPECT_EQ(panel->currenItem, -1);
+    Step();
+    EXPECT_FALSE(itemIcon->enabled());
+    EXPECT_EQ(stock->text, "");
+    panel->UseItem();  // nothing selected: nothing happens
+    EXPECT_EQ(GameData::GetValueItemStatus("item", 4), 0);
+}
+
+}  // namespace
+}  // namespace dm
