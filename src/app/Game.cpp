@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AutoPlayer.h"
 #include "app/GameKinds.h"
 #include "core/MissionManager.h"
 #include "core/PrefKeys.h"
@@ -64,6 +65,20 @@ std::string RunResult(const World& world) {
     return r + (world.time().timeScale == 0 ? "stopped" : "in play");
 }
 
+// A seeded run keeps its own wall clock, started at a fixed instant and moved on by each frame's
+// step, so that everything reseeded from the clock (the enemy waves) comes out the same again.
+constexpr int64_t kSeededClockStart = 638'000'000'000'000'000;  // ticks of 100 ns
+constexpr double kTicksPerSecond = 1e7;
+
+// The autoplay player plays until it is back on the map; a run that never gets there stops here.
+constexpr int kAutoplayFrameLimit = 60 * 60 * 60 * 4;
+
+void PrintOutcomes(const AutoPlayer& player) {
+    for (const AutoPlayer::Outcome& o : player.outcomes())
+        std::printf("dunmarrow: autoplay: mission %d %s in %.1f s, %d kills, %d coins, %d cash\n", o.mission,
+                    o.completed ? "completed" : "failed", o.seconds, o.kills, o.coins, o.cash);
+}
+
 }  // namespace
 
 std::string DefaultContentDir() {
@@ -111,7 +126,10 @@ int RunGame(const Options& o) {
     ContentLoader content(contentDir);
     World world;
     world.SetPrefs(save.get());
-    if (o.seed) world.random().Seed(*o.seed);
+    if (o.seed) {
+        world.random().Seed(*o.seed);
+        world.clock().Set(kSeededClockStart);
+    }
     // The loader has logged each mistake already.
     if (!PrepareWorld(world, content)) {
         std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
@@ -154,7 +172,13 @@ int RunGame(const Options& o) {
         }
     }
 
-    const int frames = o.frames.value_or(window ? 0 : 600);
+    AutoPlayer* player = nullptr;
+    if (o.autoplay) {
+        player = &world.Service<AutoPlayer>();
+        player->Play(o.mission ? std::vector<int>{*o.mission} : std::vector<int>{});
+    }
+
+    const int frames = o.frames.value_or(window ? 0 : (player ? kAutoplayFrameLimit : 600));
     const int shotFrame = o.screenshotFrame.value_or(frames);
     bool shotTaken = false;
     auto takeShot = [&] {
@@ -179,13 +203,20 @@ int RunGame(const Options& o) {
             // A long stall (a dragged window) must not become one giant step.
             float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
             last = now;
+            if (o.seed)
+                world.clock().Advance(static_cast<int64_t>(static_cast<double>(dt) * kTicksPerSecond));
             world.Step(dt);
         } else {
+            if (o.seed)
+                world.clock().Advance(
+                    static_cast<int64_t>(static_cast<double>(world.time().fixedStep) * kTicksPerSecond));
             world.StepFixed();
         }
+        if (player && player->finished()) break;
         if (!o.screenshot.empty() && frame == shotFrame) takeShot();
     }
     if (!o.screenshot.empty() && !shotTaken) takeShot();
+    if (player) PrintOutcomes(*player);
     std::printf("dunmarrow: scene %s, %s, %llu frames, %.2f s of game time, %s\n",
                 world.activeScene().c_str(), RunResult(world).c_str(),
                 static_cast<unsigned long long>(world.time().frameCount), world.time().time,

@@ -16,6 +16,7 @@ struct Options {
     std::string contentDir;  // empty: the content folder of the source tree
     std::string scene = "Home";
     std::optional<int> mission;  // go straight into this mission
+    bool autoplay = false;       // the built-in player plays
     std::string screenshot;      // a PNG of the frame given by screenshotFrame (the last one by default)
     std::optional<int> screenshotFrame;
     std::optional<std::string> checkContent;  // check this folder and exit
