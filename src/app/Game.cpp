@@ -1,7 +1,5 @@
 #include "app/Game.h"
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +8,11 @@
 
 #include "app/AutoPlayer.h"
 #include "app/GameKinds.h"
+#include "core/GameControls.h"
 #include "core/MissionManager.h"
 #include "core/PrefKeys.h"
 #include "platform/audio/Audio.h"
+#include "platform/base/Folders.h"
 #include "platform/base/Log.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/input/Input.h"
@@ -26,34 +26,15 @@ namespace dm {
 
 namespace {
 
-bool DisplayAvailable() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return std::string(driver) != "dummy" && std::string(driver) != "offscreen";
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-}
-
-// Keeps the input's idea of the window in step with the letterboxed picture.
-void UpdateWindowGeometry(SdlWindowBackend& window, RenderService& render, Input& input,
-                          WindowGeometry& last) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window.window(), &ww, &wh);
-    if (ww <= 0 || wh <= 0) return;
-    IntRect screen = render.screenRect();
-    float sx = static_cast<float>(ww) / static_cast<float>(window.width() > 0 ? window.width() : 1);
-    float sy = static_cast<float>(wh) / static_cast<float>(window.height() > 0 ? window.height() : 1);
-    WindowGeometry g;
-    g.windowWidth = ww;
-    g.windowHeight = wh;
-    g.viewport = {static_cast<float>(screen.x) * sx, static_cast<float>(screen.y) * sy,
-                  static_cast<float>(screen.w) * sx, static_cast<float>(screen.h) * sy};
-    g.screenWidth = screen.w;
-    g.screenHeight = screen.h;
-    if (g.windowWidth == last.windowWidth && g.windowHeight == last.windowHeight &&
-        g.viewport == last.viewport && g.screenWidth == last.screenWidth &&
-        g.screenHeight == last.screenHeight)
-        return;
-    last = g;
-    input.SetWindowGeometry(g);
+// Why no window can be shown here, or empty when one can.
+std::string NoDisplay() {
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+        std::string d = driver;
+        return d == "dummy" || d == "offscreen" ? "SDL_VIDEODRIVER is " + d : std::string();
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return "DISPLAY and WAYLAND_DISPLAY are unset";
+    return {};
 }
 
 // What became of the mission of the run, for the summary.
@@ -84,9 +65,8 @@ void PrintOutcomes(const AutoPlayer& player) {
 std::string DefaultContentDir() {
     // Beside the executable first (an installed game), then the source tree it was built from.
     std::error_code ec;
-    if (char* base = SDL_GetBasePath()) {
+    if (std::string base = ExecutableFolder(); !base.empty()) {
         std::filesystem::path p = std::filesystem::path(base) / "content";
-        SDL_free(base);
         if (std::filesystem::is_regular_file(p / "settings.json", ec)) return p.string();
     }
     return DUNMARROW_SOURCE_CONTENT;
@@ -112,6 +92,7 @@ bool PrepareWorld(World& world, ContentLoader& content) {
     if (!ok) return false;
     content.Install(world);
     UiOverlay::Install(world);
+    world.Service<Input>().SetControls(GameControls::KeyMap());
     world.Service<FocusPause>().SetMuteCallback(
         [&world](bool muted) { world.Service<AudioService>().SetMasterMute(muted); });
     return true;
@@ -119,7 +100,8 @@ bool PrepareWorld(World& world, ContentLoader& content) {
 
 int RunGame(const Options& o) {
     RegisterGameKinds();
-    const bool headless = o.headless || !DisplayAvailable();
+    const std::string noDisplay = o.headless ? std::string() : NoDisplay();
+    const bool headless = o.headless || !noDisplay.empty();
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
 
     auto save = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
@@ -139,8 +121,14 @@ int RunGame(const Options& o) {
     RenderService& render = world.Service<RenderService>();
     Input& input = world.Service<Input>();
     SdlWindowBackend* window = nullptr;
+    if (!noDisplay.empty()) {
+        int n = o.frames.value_or(600);
+        std::string length = n > 0 ? "for " + std::to_string(n) + " frames" : "until stopped";
+        std::fprintf(
+            stderr, "dunmarrow: no display (%s), so running headless %s; --screenshot FILE saves a picture\n",
+            noDisplay.c_str(), length.c_str());
+    }
     if (!headless) {
-        Input::ApplySdlHints();
         std::string error;
         WindowOptions wo;
         wo.width = o.width;
@@ -148,7 +136,7 @@ int RunGame(const Options& o) {
         wo.fullscreen = o.fullscreen;
         if (auto w = SdlWindowBackend::Open(wo, &error)) {
             window = w.get();
-            window->SetEventListener([&input](const SDL_Event& e) { input.HandleEvent(e); });
+            window->ConnectInput(input);
             render.SetBackend(std::move(w));
             world.Service<AudioService>().OpenDevice();
         } else {
@@ -189,7 +177,6 @@ int RunGame(const Options& o) {
             Log::Error("screenshot " + o.screenshot + " not saved: " + error);
         shotTaken = true;
     };
-    WindowGeometry geometry{0, 0, {}, 0, 0};
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     // A window takes its picture at the end of the next frame, so it runs one more.
@@ -198,7 +185,7 @@ int RunGame(const Options& o) {
         if (window) {
             window->PumpEvents();
             if (window->quitRequested()) break;
-            UpdateWindowGeometry(*window, render, input, geometry);
+            input.SetWindowGeometry(window->Geometry(render.screenRect()));
             auto now = Clock::now();
             // A long stall (a dragged window) must not become one giant step.
             float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);

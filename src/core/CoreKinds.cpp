@@ -1,6 +1,7 @@
 #include "core/CoreKinds.h"
 
 #include "core/AudioManager.h"
+#include "core/GameControls.h"
 #include "core/GameOver.h"
 #include "core/GamePanel.h"
 #include "core/Helicopter.h"
@@ -21,6 +22,7 @@
 namespace dm {
 
 void RegisterCoreKinds() {
+    GameControls::NameRoles();
     RegisterKinds<UIState, AudioManager, Setting, HomeManager, MapMenu, LevelScripts, Helicopter,
                   UIInterfaceScript, PausePanel, GameOver, GamePanel, MissionContent, MisionSprite,
                   ShopSprite>();

@@ -1,7 +1,5 @@
 #include "core/UIInterfaceScript.h"
 
-#include <vector>
-
 #include "core/MissionManager.h"
 #include "core/Scripts.h"
 #include "platform/scene/World.h"
@@ -15,21 +13,30 @@ void UIInterfaceScript::Awake() {
 }
 
 void UIInterfaceScript::Update() {
+    BindButtons(object());
+}
+
+void UIInterfaceScript::BindButtons(SceneObject& o) {
     // Buttons shown since the last tick get their binding now; the owner tag keeps it to one each
-    // and leaves the bindings of the scene data alone.
-    std::vector<Button*> buttons;
-    object().GetComponentsInChildren(buttons);
-    Ref<UIInterfaceScript> self = this;
-    for (Button* b : buttons) {
-        b->onClick.RemoveOwnedBy(this);
-        Ref<SceneObject> target = &b->object();
-        b->onClick.Add(
-            [self, target] {
-                if (UIInterfaceScript* ui = self.get())
-                    if (SceneObject* o = target.get()) ui->OnButton(o);
-            },
-            this);
+    // and leaves the bindings of the scene data alone. Walked in place, with nothing gathered, since
+    // this runs every frame.
+    for (auto& c : o.components()) {
+        // Button is a final kind: its name tells it apart, without a cast's walk of the class tree.
+        if (c->KindName() != Button::kKindName) continue;
+        auto* b = static_cast<Button*>(c.get());
+        if (!b->onClick.HasOwned(this)) {
+            Ref<UIInterfaceScript> self = this;
+            Ref<SceneObject> target = &o;
+            b->onClick.Add(
+                [self, target] {
+                    if (UIInterfaceScript* ui = self.get())
+                        if (SceneObject* t = target.get()) ui->OnButton(t);
+                },
+                this);
+        }
     }
+    for (SceneObject* ch : o.children())
+        if (ch->activeSelf()) BindButtons(*ch);
 }
 
 void UIInterfaceScript::StartGame() {

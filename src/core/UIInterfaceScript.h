@@ -44,6 +44,9 @@ public:
 
     void Awake() override;
     void Update() override;
+
+private:
+    void BindButtons(SceneObject& o);
 };
 
 }  // namespace dm

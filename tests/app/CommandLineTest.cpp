@@ -53,6 +53,13 @@ TEST(CommandLine, HeadlessRunPrintsASummary) {
     ProcessRun r = Dunmarrow("--headless --frames 30");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("scene Home, no mission, 30 frames, 0.50 s"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("no display"), std::string::npos) << "asked for, so nothing to explain";
+
+    // The tests run with SDL's dummy video driver, or without a display: no window can be shown, and
+    // the game says so.
+    r = Dunmarrow("--frames 3");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("), so running headless for 3 frames"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <SDL.h>
-
 #include "integration/GameFixture.h"
 
 #include "platform/particles/Particles.h"
@@ -23,18 +21,14 @@ TEST_F(Showcase, ButtonsPlayTheirSoundsAndTheWorldIsDrawn) {
     EXPECT_EQ(PlaysOn("Zombie"), 0);
 
     // The keyboard presses the buttons it is mapped to, as a finger would.
-    auto key = [&](SDL_Scancode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = code;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        world->Service<Input>().HandleEvent(e);
+    auto key = [&](KeyCode code, bool down) {
+        world->Service<Input>().OnKey(code, down);
         Frames(2);
     };
-    key(SDL_SCANCODE_J, true);
-    key(SDL_SCANCODE_J, false);
-    key(SDL_SCANCODE_K, true);
-    key(SDL_SCANCODE_K, false);
+    key(KeyCode::J, true);
+    key(KeyCode::J, false);
+    key(KeyCode::K, true);
+    key(KeyCode::K, false);
     EXPECT_EQ(PlaysOn("Gunshot"), 2);
     EXPECT_EQ(PlaysOn("Explosion"), 2);
 

@@ -8,8 +8,6 @@
 namespace dm {
 
 namespace {
-constexpr float kStickDeadZone = 0.4f;
-constexpr float kTriggerPressed = 0.5f;
 // How far from the joystick's centre a virtual finger is held, in parts of the smaller side.
 constexpr float kJoystickReach = 0.35f;
 }  // namespace
@@ -67,13 +65,6 @@ Input::Input(World& w) : world_(w) {
 
 Input::~Input() {
     world_.RemoveHook(this);
-    for (auto& [id, pad] : pads_)
-        if (pad.controller) SDL_GameControllerClose(pad.controller);
-}
-
-void Input::ApplySdlHints() {
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
 const Touch& Input::GetTouch(int index) const {
@@ -84,7 +75,6 @@ const Touch& Input::GetTouch(int index) const {
 void Input::SetWindowGeometry(const WindowGeometry& g) {
     geometryFromApp_ = true;
     geometry_ = g;
-    world_.Service<UiSystem>().SetScreenSize(g.screenWidth, g.screenHeight);
 }
 
 int Input::screenWidth() const {
@@ -94,11 +84,11 @@ int Input::screenHeight() const {
     return world_.Service<UiSystem>().screenHeight();
 }
 
-Vec2 Input::WindowToScreen(float x, float y) const {
+Vec2 Input::WindowToScreen(Vec2 p) const {
     const Rect& v = geometry_.viewport;
     float sx = v.w > 0 ? static_cast<float>(geometry_.screenWidth) / v.w : 1;
     float sy = v.h > 0 ? static_cast<float>(geometry_.screenHeight) / v.h : 1;
-    return {(x - v.x) * sx, (y - v.y) * sy};
+    return {(p.x - v.x) * sx, (p.y - v.y) * sy};
 }
 
 Input::Finger* Input::FindFinger(int id) {
@@ -137,198 +127,158 @@ void Input::ReleaseAll() {
             f.canceled = true;
         }
     screenFingers_.clear();
-    mouseFinger_ = joystickFinger_ = shootFinger_ = meleeFinger_ = pauseFinger_ = -1;
-    keyUp_ = keyDown_ = keyLeft_ = keyRight_ = false;
-    keyUpAlt_ = keyDownAlt_ = keyLeftAlt_ = keyRightAlt_ = false;
-    keyShoot_ = keyMelee_ = false;
-    pausePresses_ = 0;
-    for (auto& [id, pad] : pads_) {
-        SDL_GameController* c = pad.controller;
+    mouseFinger_ = -1;
+    keys_.reset();
+    for (auto& [id, pad] : pads_)
         pad = Pad{};
-        pad.controller = c;
+    std::fill(bindingPressed_.begin(), bindingPressed_.end(), false);
+    for (Control& c : controls_) {
+        c.finger = -1;
+        c.presses = 0;
     }
 }
 
-void Input::HandleKey(const SDL_KeyboardEvent& k, bool down) {
-    switch (k.keysym.scancode) {
-        case SDL_SCANCODE_UP:
-            keyUp_ = down;
-            break;
-        case SDL_SCANCODE_W:
-            keyUpAlt_ = down;
-            break;
-        case SDL_SCANCODE_DOWN:
-            keyDown_ = down;
-            break;
-        case SDL_SCANCODE_S:
-            keyDownAlt_ = down;
-            break;
-        case SDL_SCANCODE_LEFT:
-            keyLeft_ = down;
-            break;
-        case SDL_SCANCODE_A:
-            keyLeftAlt_ = down;
-            break;
-        case SDL_SCANCODE_RIGHT:
-            keyRight_ = down;
-            break;
-        case SDL_SCANCODE_D:
-            keyRightAlt_ = down;
-            break;
-        case SDL_SCANCODE_J:
-            keyShoot_ = down;
-            break;
-        case SDL_SCANCODE_K:
-            keyMelee_ = down;
-            break;
-        case SDL_SCANCODE_ESCAPE:
-            if (down && !k.repeat) ++pausePresses_;
-            break;
-        default:
-            break;
+// ---- the key map ------------------------------------------------------------------------------
+
+void Input::SetControls(std::vector<ControlBinding> bindings) {
+    for (Control& c : controls_)
+        if (c.finger >= 0) FingerUp(c.finger);
+    bindings_ = std::move(bindings);
+    controls_.clear();
+    bindingControl_.clear();
+    for (const ControlBinding& b : bindings_) {
+        auto same = [&](const Control& c) { return c.role == b.role && c.action == b.action; };
+        auto it = std::find_if(controls_.begin(), controls_.end(), same);
+        if (it == controls_.end()) {
+            controls_.push_back({b.role, b.action, b.fallbackObject});
+            it = controls_.end() - 1;
+        } else if (it->fallbackObject.empty()) {
+            it->fallbackObject = b.fallbackObject;
+        }
+        bindingControl_.push_back(static_cast<size_t>(it - controls_.begin()));
+    }
+    bindingPressed_.assign(bindings_.size(), false);
+    RefreshBindings();
+}
+
+bool Input::Pressed(const ControlInput& in) const {
+    switch (in.device) {
+        case ControlInput::Device::Key:
+            return in.code < kKeyCodeCount && keys_[in.code];
+        case ControlInput::Device::PadButton:
+            return in.code < kPadButtonCount && std::any_of(pads_.begin(), pads_.end(), [&](auto& p) {
+                       return p.second.buttons[in.code];
+                   });
+        case ControlInput::Device::PadAxis:
+            if (in.code >= kPadAxisCount) return false;
+            return std::any_of(pads_.begin(), pads_.end(), [&](auto& p) {
+                float v = p.second.axes[in.code];
+                return in.threshold < 0 ? v < in.threshold : v > in.threshold;
+            });
+    }
+    return false;
+}
+
+void Input::RefreshBindings() {
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const auto& inputs = bindings_[i].inputs;
+        bool now =
+            std::any_of(inputs.begin(), inputs.end(), [&](const ControlInput& in) { return Pressed(in); });
+        Control& c = controls_[bindingControl_[i]];
+        if (now && !bindingPressed_[i] && c.action == ControlAction::Tap) ++c.presses;
+        bindingPressed_[i] = now;
     }
 }
 
-void Input::HandleButton(SDL_JoystickID id, uint8_t button, bool down) {
-    Pad& p = pads_[id];
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            p.up = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            p.down = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            p.left = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            p.right = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_A:
-        case SDL_CONTROLLER_BUTTON_X:
-            p.shoot = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_B:
-            p.melee = down;
-            break;
-        case SDL_CONTROLLER_BUTTON_START:
-            if (down) ++pausePresses_;
-            break;
-        default:
-            break;
+// ---- events of the window back end ------------------------------------------------------------
+
+void Input::OnKey(KeyCode key, bool down, bool repeat) {
+    auto code = static_cast<size_t>(key);
+    if (repeat || code >= kKeyCodeCount) return;  // a held key's repeats are not presses
+    keys_[code] = down;
+    RefreshBindings();
+}
+
+void Input::OnPadButton(int pad, PadButton button, bool down) {
+    auto code = static_cast<size_t>(button);
+    if (code >= kPadButtonCount) return;
+    pads_[pad].buttons[code] = down;
+    RefreshBindings();
+}
+
+void Input::OnPadAxis(int pad, PadAxis axis, float value) {
+    auto code = static_cast<size_t>(axis);
+    if (code >= kPadAxisCount) return;
+    pads_[pad].axes[code] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    RefreshBindings();
+}
+
+void Input::OnPadRemoved(int pad) {
+    pads_.erase(pad);
+    RefreshBindings();
+}
+
+void Input::OnMouseMove(Vec2 at) {
+    mousePosition_ = WindowToScreen(at);
+    if (mouseFinger_ >= 0) FingerMove(mouseFinger_, mousePosition_);
+}
+
+void Input::OnMouseButton(bool down, Vec2 at) {
+    mousePosition_ = WindowToScreen(at);
+    if (down && mouseFinger_ < 0) {
+        mouseFinger_ = FingerDown(mousePosition_, TouchSource::Mouse);
+    } else if (!down && mouseFinger_ >= 0) {
+        FingerMove(mouseFinger_, mousePosition_);
+        FingerUp(mouseFinger_);
+        mouseFinger_ = -1;
     }
 }
 
-void Input::HandleEvent(const SDL_Event& e) {
-    switch (e.type) {
-        case SDL_FINGERDOWN: {
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-            auto key = std::make_pair(e.tfinger.touchId, e.tfinger.fingerId);
-            if (auto it = screenFingers_.find(key); it != screenFingers_.end()) FingerUp(it->second);
-            Vec2 p = WindowToScreen(e.tfinger.x * static_cast<float>(geometry_.windowWidth),
-                                    e.tfinger.y * static_cast<float>(geometry_.windowHeight));
-            screenFingers_[key] = FingerDown(p, TouchSource::Screen);
-            break;
-        }
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            auto it = screenFingers_.find({e.tfinger.touchId, e.tfinger.fingerId});
-            if (it == screenFingers_.end()) break;
-            FingerMove(it->second, WindowToScreen(e.tfinger.x * static_cast<float>(geometry_.windowWidth),
-                                                  e.tfinger.y * static_cast<float>(geometry_.windowHeight)));
-            if (e.type == SDL_FINGERUP) {
-                FingerUp(it->second);
-                screenFingers_.erase(it);
-            }
-            break;
-        }
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            mousePosition_ = WindowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-            if (mouseFinger_ >= 0) FingerMove(mouseFinger_, mousePosition_);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            mousePosition_ = WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            if (e.type == SDL_MOUSEBUTTONDOWN && mouseFinger_ < 0) {
-                mouseFinger_ = FingerDown(mousePosition_, TouchSource::Mouse);
-            } else if (e.type == SDL_MOUSEBUTTONUP && mouseFinger_ >= 0) {
-                FingerMove(mouseFinger_, mousePosition_);
-                FingerUp(mouseFinger_);
-                mouseFinger_ = -1;
-            }
-            break;
-        case SDL_MOUSEWHEEL: {
-            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-            float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            Scroll(mousePosition_, Vec2{e.wheel.preciseX, e.wheel.preciseY} * flip);
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            HandleKey(e.key, e.type == SDL_KEYDOWN);
-            break;
-        case SDL_CONTROLLERDEVICEADDED: {
-            SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which);
-            if (!c) {
-                Log::Warning(std::string("game controller could not be opened: ") + SDL_GetError());
-                break;
-            }
-            SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-            Pad& p = pads_[id];
-            if (p.controller && p.controller != c) SDL_GameControllerClose(p.controller);
-            p.controller = c;
-            break;
-        }
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
-                if (it->second.controller) SDL_GameControllerClose(it->second.controller);
-                pads_.erase(it);  // and with it every button it held
-            }
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            HandleButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-            break;
-        case SDL_CONTROLLERAXISMOTION: {
-            Pad& p = pads_[e.caxis.which];
-            float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
-            switch (e.caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX:
-                    p.stickX = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_LEFTY:
-                    p.stickY = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-                    p.leftTrigger = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                    p.rightTrigger = v;
-                    break;
-                default:
-                    break;
-            }
-            break;
-        }
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // A held finger or key would go on shooting while nobody looks.
-                ReleaseAll();
-                world_.Service<FocusPause>().OnFocusChanged(false);
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                world_.Service<FocusPause>().OnFocusChanged(true);
-            } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !geometryFromApp_) {
-                int w = std::max(1, e.window.data1), h = std::max(1, e.window.data2);
-                geometry_ = {w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}, w, h};
-                world_.Service<UiSystem>().SetScreenSize(w, h);
-            }
-            break;
-        default:
-            break;
+void Input::OnMouseWheel(Vec2 notches) {
+    Scroll(mousePosition_, notches);
+}
+
+void Input::OnTouchDown(int64_t device, int64_t finger, Vec2 at) {
+    auto key = std::make_pair(device, finger);
+    // The same finger landing again: its lifting was lost.
+    if (auto it = screenFingers_.find(key); it != screenFingers_.end()) FingerUp(it->second);
+    Vec2 p = WindowToScreen({at.x * static_cast<float>(geometry_.windowWidth),
+                             at.y * static_cast<float>(geometry_.windowHeight)});
+    screenFingers_[key] = FingerDown(p, TouchSource::Screen);
+}
+
+void Input::OnTouchMove(int64_t device, int64_t finger, Vec2 at) {
+    auto it = screenFingers_.find({device, finger});
+    if (it == screenFingers_.end()) return;
+    FingerMove(it->second, WindowToScreen({at.x * static_cast<float>(geometry_.windowWidth),
+                                           at.y * static_cast<float>(geometry_.windowHeight)}));
+}
+
+void Input::OnTouchUp(int64_t device, int64_t finger, Vec2 at) {
+    auto it = screenFingers_.find({device, finger});
+    if (it == screenFingers_.end()) return;
+    OnTouchMove(device, finger, at);
+    FingerUp(it->second);
+    screenFingers_.erase(it);
+}
+
+void Input::OnFocus(bool focused) {
+    if (!focused) {
+        // A held finger or key would go on shooting while nobody looks.
+        ReleaseAll();
+        world_.Service<FocusPause>().OnFocusChanged(false);
+    } else {
+        world_.Service<FocusPause>().OnFocusChanged(true);
     }
 }
+
+void Input::OnWindowResized(int width, int height) {
+    if (geometryFromApp_) return;
+    int w = std::max(1, width), h = std::max(1, height);
+    geometry_ = {w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}, w, h};
+}
+
+// ---- virtual fingers --------------------------------------------------------------------------
 
 void Input::HoldVirtual(int& finger, bool held, std::optional<Vec2> at) {
     if (held && at) {
@@ -342,61 +292,67 @@ void Input::HoldVirtual(int& finger, bool held, std::optional<Vec2> at) {
     }
 }
 
-void Input::UpdateVirtualFingers() {
+std::optional<Input::Target> Input::TargetOf(const Control& c) const {
     UiSystem& ui = world_.Service<UiSystem>();
-    auto centreOf = [&](VirtualRole role) -> std::optional<Rect> {
-        if (VirtualFingerTarget* t = ui.FindTarget(role)) return ui.ScreenRectOf(t->object());
-        return std::nullopt;
-    };
+    const SceneObject* o = nullptr;
+    if (VirtualFingerTarget* t = ui.FindTarget(c.role))
+        o = &t->object();
+    else if (!c.fallbackObject.empty())
+        o = world_.Find(c.fallbackObject);
+    if (!o) return std::nullopt;
+    auto r = ui.ScreenRectOf(*o);
+    if (!r) return std::nullopt;
+    return Target{*r, o->GetComponent<RectTransform>()};
+}
 
-    bool up = keyUp_ || keyUpAlt_, down = keyDown_ || keyDownAlt_;
-    bool left = keyLeft_ || keyLeftAlt_, right = keyRight_ || keyRightAlt_;
-    bool shoot = keyShoot_, melee = keyMelee_;
-    for (auto& [id, p] : pads_) {
-        up |= p.up || p.stickY < -kStickDeadZone;
-        down |= p.down || p.stickY > kStickDeadZone;
-        left |= p.left || p.stickX < -kStickDeadZone;
-        right |= p.right || p.stickX > kStickDeadZone;
-        shoot |= p.shoot || p.rightTrigger > kTriggerPressed;
-        melee |= p.melee || p.leftTrigger > kTriggerPressed;
-    }
-    // Opposite keys cancel out.
-    Vec2 dir{static_cast<float>(right) - static_cast<float>(left),
-             static_cast<float>(down) - static_cast<float>(up)};
-    bool steer = dir.x != 0 || dir.y != 0;
-    std::optional<Vec2> joystickAt;
-    if (steer)
-        if (VirtualFingerTarget* t = ui.FindTarget(VirtualRole::Joystick))
-            if (auto r = ui.ScreenRectOf(t->object())) {
-                // About the pivot, since the joystick measures the finger's direction from its
-                // position; about the centre when that would put the finger off the control.
-                Vec2 step = dir.Normalized() * (kJoystickReach * std::min(r->w, r->h));
-                joystickAt = r->center() + step;
-                if (auto* rt = t->object().GetComponent<RectTransform>()) {
-                    Vec2 at = Vec2{r->x + rt->pivot.x * r->w, r->y + (1 - rt->pivot.y) * r->h} + step;
-                    if (r->Contains(at)) joystickAt = at;
-                }
+void Input::UpdateVirtualFingers() {
+    for (size_t ci = 0; ci < controls_.size(); ++ci) {
+        Control& c = controls_[ci];
+        bool held = false;
+        Vec2 dir;
+        for (size_t i = 0; i < bindings_.size(); ++i)
+            if (bindingControl_[i] == ci && bindingPressed_[i]) {
+                held = true;
+                dir += bindings_[i].direction;
             }
-    HoldVirtual(joystickFinger_, steer, joystickAt);
-
-    std::optional<Vec2> shootAt, meleeAt;
-    if (shoot)
-        if (auto r = centreOf(VirtualRole::Shoot)) shootAt = r->center();
-    if (melee)
-        if (auto r = centreOf(VirtualRole::Melee)) meleeAt = r->center();
-    HoldVirtual(shootFinger_, shoot, shootAt);
-    HoldVirtual(meleeFinger_, melee, meleeAt);
-
-    // A press of "Pause" is a finger that lands in one frame and lifts in the next.
-    if (pauseFinger_ >= 0) {
-        FingerUp(pauseFinger_);
-        pauseFinger_ = -1;
-    } else if (pausePresses_ > 0) {
-        std::optional<Rect> r = centreOf(VirtualRole::Pause);
-        if (!r)
-            if (SceneObject* named = world_.Find("Pause")) r = ui.ScreenRectOf(*named);
-        if (r) pauseFinger_ = FingerDown(r->center(), TouchSource::Virtual);
-        pausePresses_ = 0;  // several presses within one frame are one press
+        switch (c.action) {
+            case ControlAction::Steer: {
+                // Opposite keys cancel out.
+                bool steer = held && (dir.x != 0 || dir.y != 0);
+                std::optional<Vec2> at;
+                if (steer)
+                    if (auto t = TargetOf(c)) {
+                        // About the pivot, since a joystick measures the finger's direction from its
+                        // position; about the centre when that would put the finger off the control.
+                        const Rect& r = t->rect;
+                        Vec2 step = dir.Normalized() * (kJoystickReach * std::min(r.w, r.h));
+                        at = r.center() + step;
+                        if (const RectTransform* rt = t->rectTransform) {
+                            Vec2 p = Vec2{r.x + rt->pivot.x * r.w, r.y + (1 - rt->pivot.y) * r.h} + step;
+                            if (r.Contains(p)) at = p;
+                        }
+                    }
+                HoldVirtual(c.finger, steer, at);
+                break;
+            }
+            case ControlAction::Hold: {
+                std::optional<Vec2> at;
+                if (held)
+                    if (auto t = TargetOf(c)) at = t->rect.center();
+                HoldVirtual(c.finger, held, at);
+                break;
+            }
+            case ControlAction::Tap:
+                // A press is a finger that lands in one frame and lifts in the next.
+                if (c.finger >= 0) {
+                    FingerUp(c.finger);
+                    c.finger = -1;
+                } else if (c.presses > 0) {
+                    if (auto t = TargetOf(c)) c.finger = FingerDown(t->rect.center(), TouchSource::Virtual);
+                    c.presses = 0;  // several presses within one frame are one press
+                }
+                break;
+        }
     }
 }
 

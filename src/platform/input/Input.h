@@ -4,23 +4,21 @@
 // on-screen controls marked with VirtualFingerTarget), and scripted touches for tests and the
 // autoplay player. The game sees only touches; the event system turns them into pointer events.
 //
-// The app owns the SDL event loop and hands every event to Input::HandleEvent; Input never polls.
-// Between frames events only change finger records; the touch list that the frame reads is built
-// once, at the start of the frame (FramePhase::Input), so a tap that starts and ends between two
-// frames still shows as Began in one frame and Ended in the next.
+// The window back end's adapter (platform/sdl) translates the window library's events into the calls
+// below; Input never polls. Between frames events only change finger records; the touch list that
+// the frame reads is built once, at the start of the frame (FramePhase::Input), so a tap that starts
+// and ends between two frames still shows as Began in one frame and Ended in the next.
 //
-// Keyboard and controller mapping:
-//   joystick  arrows / WASD (two keys give a diagonal), d-pad, left stick
-//   shoot     J, controller A or X, right trigger
-//   melee     K, controller B, left trigger
-//   "Pause"   Escape, controller Start: a finger lands on the control in one frame and lifts in the next
+// Keys and controller inputs press controls through a key map that the game gives (SetControls):
+// each binding names a control role, what the inputs do to it and which inputs do it.
 
-#include <SDL.h>
-
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/World.h"
@@ -97,6 +95,75 @@ private:
     float savedScale_ = 1;
 };
 
+// Keys by their USB HID usage numbers (the numbering of SDL's scancodes), so that a key map needs no
+// window library. Keys without a name here still arrive, by number.
+// clang-format off
+enum class KeyCode : uint16_t {
+    A = 4, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Num1 = 30, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Num0,
+    Return = 40, Escape, Backspace, Tab, Space,
+    F1 = 58, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Right = 79, Left, Down, Up,
+};
+// clang-format on
+inline constexpr int kKeyCodeCount = 512;
+
+// Game controller buttons and axes, in the layout of the common "Xbox" pad.
+// clang-format off
+enum class PadButton : uint8_t {
+    A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+    DpadUp, DpadDown, DpadLeft, DpadRight,
+};
+// clang-format on
+enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger };
+inline constexpr int kPadButtonCount = 32;
+inline constexpr int kPadAxisCount = 6;
+
+// One input that presses a control: a key, a controller button, or a controller axis pushed past
+// a threshold (below it, when the threshold is negative). Sticks read -1..1 with y down; triggers 0..1.
+struct ControlInput {
+    enum class Device : uint8_t { Key, PadButton, PadAxis };
+    Device device = Device::Key;
+    uint16_t code = 0;
+    float threshold = 0;
+
+    static constexpr ControlInput Key(KeyCode k) { return {Device::Key, static_cast<uint16_t>(k), 0}; }
+    static constexpr ControlInput Pad(PadButton b) {
+        return {Device::PadButton, static_cast<uint16_t>(b), 0};
+    }
+    static constexpr ControlInput Axis(PadAxis a, float threshold) {
+        return {Device::PadAxis, static_cast<uint16_t>(a), threshold};
+    }
+};
+
+// What the inputs of a binding do to its control while pressed.
+enum class ControlAction : uint8_t {
+    Steer,  // hold a finger on the control, off its centre along `direction`; directions add up
+    Hold,   // hold a finger on the control's centre
+    Tap,    // each press: a finger lands in one frame and lifts in the next
+};
+
+// One line of a key map: the control is the first shown one marked with the role (a
+// VirtualFingerTarget), else the active object named `fallbackObject`, if any.
+struct ControlBinding {
+    ControlRole role{};
+    ControlAction action = ControlAction::Hold;
+    std::vector<ControlInput> inputs;
+    Vec2 direction;  // Steer only: screen direction, y down
+    std::string fallbackObject;
+
+    static ControlBinding Steer(ControlRole role, Vec2 direction, std::vector<ControlInput> inputs) {
+        return {role, ControlAction::Steer, std::move(inputs), direction, {}};
+    }
+    static ControlBinding Hold(ControlRole role, std::vector<ControlInput> inputs) {
+        return {role, ControlAction::Hold, std::move(inputs), {}, {}};
+    }
+    static ControlBinding Tap(ControlRole role, std::vector<ControlInput> inputs,
+                              std::string fallbackObject = {}) {
+        return {role, ControlAction::Tap, std::move(inputs), {}, std::move(fallbackObject)};
+    }
+};
+
 class Input final : public WorldService, public FrameHook {
 public:
     explicit Input(World& w);
@@ -104,11 +171,27 @@ public:
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
-    // Set before SDL_Init: touches must not also arrive as mouse events, nor the mouse as touches.
-    static void ApplySdlHints();
+    // The key map. Replacing it lifts the fingers the old one held.
+    void SetControls(std::vector<ControlBinding> bindings);
 
-    // Every SDL event of the app's loop, in order.
-    void HandleEvent(const SDL_Event& e);
+    // Events of the window back end, in the order they happened.
+    void OnKey(KeyCode key, bool down, bool repeat = false);
+    void OnPadButton(int pad, PadButton button, bool down);
+    void OnPadAxis(int pad, PadAxis axis, float value);
+    // An unplugged controller lets go of everything it held.
+    void OnPadRemoved(int pad);
+    // Mouse positions in window points; only the left button makes a finger.
+    void OnMouseMove(Vec2 at);
+    void OnMouseButton(bool down, Vec2 at);
+    void OnMouseWheel(Vec2 notches);  // y > 0 = away from the user (scroll up)
+    // Touch-screen fingers by device and finger number, at 0..1 of the window.
+    void OnTouchDown(int64_t device, int64_t finger, Vec2 at);
+    void OnTouchMove(int64_t device, int64_t finger, Vec2 at);
+    void OnTouchUp(int64_t device, int64_t finger, Vec2 at);
+    void OnFocus(bool focused);
+    // The window's new size in points, for a window that does not report its geometry.
+    void OnWindowResized(int width, int height);
+
     // The app sets this whenever the window or its letterboxing changes. Until it does, a resized
     // window is taken as all game, one pixel per window unit.
     void SetWindowGeometry(const WindowGeometry& g);
@@ -150,17 +233,29 @@ private:
         bool endShown = false;  // shown as Ended or Canceled; removed next frame
     };
     struct Pad {
-        SDL_GameController* controller = nullptr;
-        bool up = false, down = false, left = false, right = false;
-        float stickX = 0, stickY = 0;
-        bool shoot = false, melee = false;
-        float leftTrigger = 0, rightTrigger = 0;
+        std::bitset<kPadButtonCount> buttons;
+        float axes[kPadAxisCount] = {};
+    };
+    // The bindings of one role and action share a finger.
+    struct Control {
+        ControlRole role;
+        ControlAction action;
+        std::string fallbackObject;
+        int finger = -1;
+        int presses = 0;  // Tap: presses since the last landing
     };
     Finger* FindFinger(int id);
     int NextFingerId() const;
-    Vec2 WindowToScreen(float x, float y) const;
-    void HandleKey(const SDL_KeyboardEvent& k, bool down);
-    void HandleButton(SDL_JoystickID pad, uint8_t button, bool down);
+    Vec2 WindowToScreen(Vec2 window) const;
+    bool Pressed(const ControlInput& in) const;
+    // Re-reads which bindings are pressed after an input changed; counts new presses of taps.
+    void RefreshBindings();
+    // Where a control's finger goes: the rect of its marked control, else of its fallback object.
+    struct Target {
+        Rect rect;
+        const RectTransform* rectTransform;
+    };
+    std::optional<Target> TargetOf(const Control& c) const;
     void UpdateVirtualFingers();
     void HoldVirtual(int& finger, bool held, std::optional<Vec2> at);
     void RunScript();
@@ -171,17 +266,15 @@ private:
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
     std::vector<ScrollInput> scrolls_, pendingScrolls_;
-    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> screenFingers_;
+    std::map<std::pair<int64_t, int64_t>, int> screenFingers_;
     int mouseFinger_ = -1;
     Vec2 mousePosition_;
-    // Keyboard state.
-    bool keyUp_ = false, keyDown_ = false, keyLeft_ = false, keyRight_ = false;
-    bool keyUpAlt_ = false, keyDownAlt_ = false, keyLeftAlt_ = false, keyRightAlt_ = false;
-    bool keyShoot_ = false, keyMelee_ = false;
-    std::map<SDL_JoystickID, Pad> pads_;
-    int pausePresses_ = 0;
-    // Virtual fingers (ids, -1 = none).
-    int joystickFinger_ = -1, shootFinger_ = -1, meleeFinger_ = -1, pauseFinger_ = -1;
+    std::bitset<kKeyCodeCount> keys_;
+    std::map<int, Pad> pads_;
+    std::vector<ControlBinding> bindings_;
+    std::vector<size_t> bindingControl_;  // the control of each binding
+    std::vector<bool> bindingPressed_;
+    std::vector<Control> controls_;
     ScriptedInput script_;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/base/Log.h"
+#include "platform/render/Bitmap.h"
 
 namespace dm {
 
@@ -53,13 +54,16 @@ void SdlUiPainter::DrawImage(const UiImageDraw& d) {
 }
 
 void SdlUiPainter::DrawText(const UiTextDraw& d) {
-    if (!renderer_ || !d.surface || !SetClip(d.clip)) return;
-    Cached& c = textures_[d.surfaceId];
+    if (!renderer_ || !d.image || d.image->empty() || !SetClip(d.clip)) return;
+    const Bitmap& img = *d.image;
+    Cached& c = textures_[img.id()];
     if (!c.texture) {
-        c.texture = SDL_CreateTextureFromSurface(renderer_, d.surface);
-        if (!c.texture) {
+        c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                      img.width(), img.height());
+        if (!c.texture || SDL_UpdateTexture(c.texture, nullptr, img.data(), img.width() * 4) != 0) {
             Log::Warning(std::string("UI text: cannot make a texture: ") + SDL_GetError());
-            textures_.erase(d.surfaceId);
+            if (c.texture) SDL_DestroyTexture(c.texture);
+            textures_.erase(img.id());
             SDL_RenderSetClipRect(renderer_, nullptr);
             return;
         }

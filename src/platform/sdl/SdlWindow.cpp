@@ -1,11 +1,14 @@
 #include "platform/sdl/SdlWindow.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 
 #include "platform/base/Log.h"
+#include "platform/sdl/SdlInput.h"
 
 namespace dm {
 
@@ -125,8 +128,12 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Open(const WindowOptions& o,
         if (error) *error = what + ": " + SDL_GetError();
         return nullptr;
     };
+    SdlInput::ApplyHints();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
     std::unique_ptr<SdlWindowBackend> b(new SdlWindowBackend());
+    // Without it SDL reports no controllers at all; the game still plays without them.
+    b->controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!b->controllers_) Log::Warning(std::string("game controllers are not available: ") + SDL_GetError());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     b->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -154,16 +161,25 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Open(const WindowOptions& o,
 }
 
 SdlWindowBackend::~SdlWindowBackend() {
+    input_.reset();
     canvas_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindowBackend::ConnectInput(Input& input) {
+    input_ = std::make_unique<SdlInput>(input);
 }
 
 void SdlWindowBackend::PumpEvents() {
     SDL_Event e;
-    while (SDL_PollEvent(&e))
-        if (!HandleEvent(e) && listener_) listener_(e);
+    while (SDL_PollEvent(&e)) {
+        if (HandleEvent(e)) continue;
+        if (input_) input_->HandleEvent(e);
+        if (listener_) listener_(e);
+    }
 }
 
 bool SdlWindowBackend::HandleEvent(const SDL_Event& e) {
@@ -206,6 +222,22 @@ Vec2 SdlWindowBackend::WindowToOutput(Vec2 p) const {
     SDL_GetWindowSize(window_, &ww, &wh);
     return {p.x * static_cast<float>(width()) / static_cast<float>(std::max(ww, 1)),
             p.y * static_cast<float>(height()) / static_cast<float>(std::max(wh, 1))};
+}
+
+WindowGeometry SdlWindowBackend::Geometry(IntRect screen) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    ww = std::max(ww, 1), wh = std::max(wh, 1);
+    float sx = static_cast<float>(ww) / static_cast<float>(std::max(width(), 1));
+    float sy = static_cast<float>(wh) / static_cast<float>(std::max(height(), 1));
+    WindowGeometry g;
+    g.windowWidth = ww;
+    g.windowHeight = wh;
+    g.viewport = {static_cast<float>(screen.x) * sx, static_cast<float>(screen.y) * sy,
+                  static_cast<float>(screen.w) * sx, static_cast<float>(screen.h) * sy};
+    g.screenWidth = screen.w;
+    g.screenHeight = screen.h;
+    return g;
 }
 
 bool SdlWindowBackend::SaveScreenshot(const std::string& path, std::string* error) {

@@ -1,17 +1,25 @@
 #pragma once
 // Drawing through SDL_Renderer: the window back end, and SdlDrawSurface, which draws with any SDL_Renderer
-// (a window's, or SDL's software renderer on a surface, as the tests do).
-
-#include <SDL.h>
+// (a window's, or SDL's software renderer on a surface, as the tests do). The window hands its input
+// events to the engine's Input through an adapter (SdlInput). This header names SDL's types without
+// including SDL, so that the app that opens the window needs no SDL headers.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "platform/input/Input.h"
 #include "platform/render/Render.h"
 
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+union SDL_Event;
+
 namespace dm {
+
+class SdlInput;
 
 class SdlDrawSurface final : public DrawSurface {
 public:
@@ -62,16 +70,20 @@ public:
     SdlWindowBackend(const SdlWindowBackend&) = delete;
     SdlWindowBackend& operator=(const SdlWindowBackend&) = delete;
 
-    // Reads SDL's events. Quit, Alt+Enter and F11 (fullscreen), F12 (screenshot) and window changes
-    // are handled here; everything else goes to the listener (input).
+    // Reads SDL's events. Quit, Alt+Enter and F11 (fullscreen) and F12 (screenshot) are handled here;
+    // everything else goes to the connected input, and then to the listener.
     void PumpEvents();
     bool HandleEvent(const SDL_Event& e);  // true when used here
+    void ConnectInput(Input& input);
     void SetEventListener(std::function<void(const SDL_Event&)> listener) { listener_ = std::move(listener); }
     bool quitRequested() const { return quit_; }
     void ToggleFullscreen();
     bool fullscreen() const;
     // Window points (mouse positions) to output pixels, for high-DPI screens.
     Vec2 WindowToOutput(Vec2 point) const;
+    // How the window's points map to the game's screen, which the renderer puts at `screen` in the
+    // output (letterboxed).
+    WindowGeometry Geometry(IntRect screen) const;
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     // Where F12 screenshots go.
@@ -98,10 +110,12 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlDrawSurface> canvas_;
+    std::unique_ptr<SdlInput> input_;
     std::function<void(const SDL_Event&)> listener_;
     std::string shotDir_;
     std::string pendingShot_;
     bool quit_ = false;
+    bool controllers_ = false;  // SDL's controller support started
     uint64_t lastFrame_ = 0;
 };
 

@@ -75,12 +75,13 @@ SceneObject* EventSystem::HoveredBy(int fingerId) const {
 }
 
 void EventSystem::Process() {
+    if (input_.touches().empty() && input_.scrolls().empty() && pointers_.empty()) return;
     ui_.EnsureLayout();
     for (auto& [id, p] : pointers_)
         p.seen = false;
     // A copy: handlers may feed new fingers (the autoplay player), which show from the next frame.
-    std::vector<Touch> touches = input_.touches();
-    for (const Touch& t : touches) {
+    touches_ = input_.touches();
+    for (const Touch& t : touches_) {
         auto it = pointers_.find(t.fingerId);
         if (t.phase == TouchPhase::Began && it != pointers_.end()) {
             End(it->second, t, true);  // a finger id reused before its end was seen

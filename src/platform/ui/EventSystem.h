@@ -66,6 +66,7 @@ private:
     UiSystem& ui_;
     Input& input_;
     std::unordered_map<int, Pointer> pointers_;
+    std::vector<Touch> touches_;  // this frame's, copied: kept to reuse its memory
     struct Entered {
         int fingers = 0;
         std::vector<Handle> handlers;  // those that heard the enter, and so will hear the exit

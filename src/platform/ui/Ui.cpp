@@ -1,7 +1,5 @@
 #include "platform/ui/Ui.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -46,12 +44,6 @@ struct UiSystem::Frame {
         return {r.x * scale, screenH - r.yMax() * scale, r.w * scale, r.h * scale};
     }
 };
-
-namespace {
-
-UiSystem::Frame RootFrame(Canvas& c, int screenW, int screenH);
-
-}  // namespace
 
 // ---- layout components -------------------------------------------------------------------------
 
@@ -115,6 +107,21 @@ void Canvas::OnDisable() {
     std::erase_if(list, [&](const Ref<Canvas>& r) { return r.get() == this || !r; });
 }
 
+namespace {
+std::vector<std::pair<std::string_view, ControlRole>>& RoleNames() {
+    static std::vector<std::pair<std::string_view, ControlRole>> names;
+    return names;
+}
+}  // namespace
+
+void NameControlRoles(std::vector<std::pair<std::string_view, ControlRole>> names) {
+    RoleNames() = std::move(names);
+}
+
+EnumNames<ControlRole> NamesOf(ControlRole) {
+    return {"ControlRole", RoleNames()};
+}
+
 void VirtualFingerTarget::OnEnable() {
     auto& list = world().Service<UiSystem>().targets_;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.emplace_back(this);
@@ -161,6 +168,11 @@ size_t ClickEvent::RemoveOwnedBy(const void* owner) {
         }
     if (invoking_ == 0) std::erase_if(bindings_, [](const Binding& b) { return b.removed; });
     return n;
+}
+
+bool ClickEvent::HasOwned(const void* owner) const {
+    return owner && std::any_of(bindings_.begin(), bindings_.end(),
+                                [&](const Binding& b) { return !b.removed && b.owner == owner; });
 }
 
 void ClickEvent::Clear() {
@@ -270,13 +282,14 @@ UiSystem::Frame RootFrame(Canvas& c, int screenW, int screenH) {
     return f;
 }
 
-// The frame of obj inside its parent's frame (the rect-transform rules).
-UiSystem::Frame ChildFrame(const UiSystem::Frame& parent, SceneObject& obj) {
+// The frame of obj inside its parent's frame (the rect-transform rules); without a rect it fills
+// the parent.
+UiSystem::Frame ChildFrame(const UiSystem::Frame& parent, const SceneObject& obj, const RectTransform* rt) {
     UiSystem::Frame f = parent;
     const Rect& p = parent.layout;
     Rect r = p;
     Vec2 pivot = p.center();
-    if (auto* rt = obj.GetComponent<RectTransform>()) {
+    if (rt) {
         Vec2 aMin{p.x + rt->anchorMin.x * p.w, p.y + rt->anchorMin.y * p.h};
         Vec2 aMax{p.x + rt->anchorMax.x * p.w, p.y + rt->anchorMax.y * p.h};
         // A rect pulled inside out by its size delta is empty, not mirrored.
@@ -297,11 +310,63 @@ UiSystem::Frame ChildFrame(const UiSystem::Frame& parent, SceneObject& obj) {
     return f;
 }
 
+}  // namespace
+
+// An object below a root canvas as last gathered: where its components are, what its layout was
+// made from, and what the layout gave.
+struct UiSystem::Node {
+    SceneObject* object = nullptr;
+    Handle handle;
+    int parent = -1;     // index in nodes_; -1 for a root canvas's object
+    int end = 0;         // one past the last node of its subtree
+    bool active = true;  // inactive objects are gathered without components or children
+    size_t childCount = 0;
+    uint32_t firstComponent = 0, componentCount = 0;  // in components_
+    uint32_t firstGraphic = 0, graphicCount = 0;      // in graphics_
+    Canvas* canvas = nullptr;
+    RectTransform* rect = nullptr;
+    Button* button = nullptr;        // on this object
+    Button* parentButton = nullptr;  // on the parent, which may tint a graphic here
+    ScrollRect* scroll = nullptr;    // on this object
+    ScrollRect* parentScroll = nullptr;
+
+    // The layout's inputs, as laid out.
+    struct Inputs {
+        Vec2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+        Vec2 scale;
+        Quat rotation;
+        bool clips = false;
+        bool operator==(const Inputs&) const = default;
+    } inputs;
+    Vec3 placedAt;  // the local position the layout gave the object
+
+    // The layout's results.
+    Frame frame;
+    Rect screen;
+    Vec2 pivotScreen;
+    Rect clipBelow;  // the clip of what lies below
+};
+
+namespace {
+
 // Whether obj's rect clips what lies below it (a scroll view's viewport).
-bool ClipsChildren(const SceneObject& obj) {
-    auto isViewport = [&](const ScrollRect* s) { return s && s->enabled() && &s->viewportObject() == &obj; };
-    if (isViewport(obj.GetComponent<ScrollRect>())) return true;
-    return obj.parent() && isViewport(obj.parent()->GetComponent<ScrollRect>());
+bool IsViewport(const ScrollRect* s, const SceneObject& obj) {
+    return s && s->enabled() && &s->viewportObject() == &obj;
+}
+
+UiSystem::Node::Inputs InputsOf(const UiSystem::Node& n) {
+    UiSystem::Node::Inputs in;
+    if (const RectTransform* rt = n.rect) {
+        in.anchorMin = rt->anchorMin;
+        in.anchorMax = rt->anchorMax;
+        in.pivot = rt->pivot;
+        in.anchoredPosition = rt->anchoredPosition;
+        in.sizeDelta = rt->sizeDelta;
+    }
+    in.scale = n.object->localScale.xy();
+    in.rotation = n.object->localRotation;
+    in.clips = IsViewport(n.scroll, *n.object) || IsViewport(n.parentScroll, *n.object);
+    return in;
 }
 
 }  // namespace
@@ -317,7 +382,12 @@ UiSystem::~UiSystem() {
 void UiSystem::SetScreenSize(int width, int height) {
     screenW_ = std::max(1, width);
     screenH_ = std::max(1, height);
-    layoutFrame_ = UINT64_MAX;
+}
+
+void UiSystem::SyncScreen() {
+    if (!screenSource_) return;
+    auto [w, h] = screenSource_();
+    SetScreenSize(w, h);
 }
 
 Vec3 UiSystem::ScreenToWorld(Vec2 p) const {
@@ -334,72 +404,190 @@ void UiSystem::RunPhase(FramePhase phase) {
     if (phase == FramePhase::Input) EnsureLayout();
 }
 
-void UiSystem::EnsureLayout() {
-    if (layoutFrame_ != world_.time().frameCount) Layout();
+void UiSystem::CollectRoots() {
+    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
+    roots_.clear();
+    for (auto& r : canvases_) {
+        Canvas* c = r.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        // Nested canvases are parts of the canvas above them.
+        bool nested = false;
+        for (SceneObject* o = c->object().parent(); o && !nested; o = o->parent())
+            for (auto& other : canvases_)
+                if (other && &other->object() == o) nested = true;
+        if (!nested) roots_.push_back(c);
+    }
+    // Back to front by sorting order, then in order of enabling; a handful, so an insertion sort.
+    for (size_t i = 1; i < roots_.size(); ++i)
+        for (size_t j = i; j > 0 && roots_[j - 1]->sortingOrder > roots_[j]->sortingOrder; --j)
+            std::swap(roots_[j - 1], roots_[j]);
+}
+
+UiSystem::Change UiSystem::Compare() const {
+    if (forceLayout_ || roots_ != gatheredRoots_) return Change::Tree;
+    Change change = laidOutW_ == screenW_ && laidOutH_ == screenH_ ? Change::None : Change::Layout;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        const Node& n = nodes_[i];
+        auto* o = static_cast<SceneObject*>(EntityTable::Get(n.handle));
+        if (o != n.object || o->activeSelf() != n.active) return Change::Tree;
+        if (n.parent >= 0 && o->parent() != nodes_[static_cast<size_t>(n.parent)].object) return Change::Tree;
+        if (!n.active) continue;
+        const auto& comps = o->components();
+        if (comps.size() != n.componentCount || o->children().size() != n.childCount) return Change::Tree;
+        for (uint32_t k = 0; k < n.componentCount; ++k)
+            if (comps[k]->handle() != components_[n.firstComponent + k]) return Change::Tree;
+        // Children in the same order: each child's node starts where its previous sibling's ends.
+        for (size_t k = 0, c = i + 1; k < n.childCount; ++k, c = static_cast<size_t>(nodes_[c].end))
+            if (o->children()[k] != nodes_[c].object) return Change::Tree;
+        if (change != Change::None) continue;
+        if (n.parent < 0 &&
+            (n.canvas->renderMode == RenderMode::Camera || n.canvas->scaleFactor() != n.frame.scale))
+            change = Change::Layout;
+        else if (!(InputsOf(n) == n.inputs) || o->localPosition != n.placedAt)
+            change = Change::Layout;
+        for (uint32_t k = 0; k < n.graphicCount && change == Change::None; ++k) {
+            const GraphicSlot& g = graphics_[n.firstGraphic + k];
+            if (g.graphic->isActiveAndEnabled() != g.live || g.graphic->raycastTarget != g.raycastTarget)
+                change = Change::Layout;
+        }
+    }
+    return change;
+}
+
+void UiSystem::Gather() {
+    nodes_.clear();
+    components_.clear();
+    graphics_.clear();
+    gatheredRoots_ = roots_;
+    for (Canvas* c : roots_)
+        Gather(c->object(), -1, *c);
+}
+
+void UiSystem::Gather(SceneObject& obj, int parent, Canvas& canvas) {
+    const size_t index = nodes_.size();
+    Node& n = nodes_.emplace_back();
+    n.object = &obj;
+    n.handle = obj.handle();
+    n.parent = parent;
+    n.active = obj.activeSelf();
+    n.canvas = &canvas;
+    if (n.active) {
+        n.childCount = obj.children().size();
+        n.firstComponent = static_cast<uint32_t>(components_.size());
+        n.componentCount = static_cast<uint32_t>(obj.components().size());
+        n.firstGraphic = static_cast<uint32_t>(graphics_.size());
+        for (auto& c : obj.components()) {
+            components_.push_back(c->handle());
+            Component* comp = c.get();
+            if (auto* g = dynamic_cast<Graphic*>(comp)) {
+                graphics_.push_back({g, dynamic_cast<Image*>(g), dynamic_cast<Text*>(g)});
+            } else if (auto* rt = dynamic_cast<RectTransform*>(comp)) {
+                if (!n.rect) n.rect = rt;
+            } else if (auto* b = dynamic_cast<Button*>(comp)) {
+                if (!n.button) n.button = b;
+            } else if (auto* sr = dynamic_cast<ScrollRect*>(comp)) {
+                if (!n.scroll) n.scroll = sr;
+            }
+        }
+        n.graphicCount = static_cast<uint32_t>(graphics_.size()) - n.firstGraphic;
+        if (parent >= 0) {
+            const Node& p = nodes_[static_cast<size_t>(parent)];
+            n.parentButton = p.button;
+            n.parentScroll = p.scroll;
+        }
+        // The children may grow the list: n is not used past here.
+        for (SceneObject* ch : obj.children())
+            Gather(*ch, static_cast<int>(index), canvas);
+    }
+    nodes_[index].end = static_cast<int>(nodes_.size());
+}
+
+void UiSystem::LayOut() {
+    ++layouts_;
+    hits_.clear();
+    laidOutW_ = screenW_;
+    laidOutH_ = screenH_;
+    for (Node& n : nodes_) {
+        n.inputs = InputsOf(n);
+        if (!n.active) continue;
+        SceneObject& obj = *n.object;
+        if (n.parent < 0) {
+            n.frame = RootFrame(*n.canvas, screenW_, screenH_);
+        } else {
+            const Node& p = nodes_[static_cast<size_t>(n.parent)];
+            n.frame = ChildFrame(p.frame, obj, n.rect);
+            n.frame.clip = p.clipBelow;
+        }
+        const Frame& f = n.frame;
+        n.screen = f.ScreenRect();
+        n.pivotScreen = f.ToScreen(f.MapPoint(f.pivot));
+        n.clipBelow = n.inputs.clips ? f.clip.Intersect(n.screen) : f.clip;
+        if (RectTransform* rt = n.rect) {
+            rt->screenRect_ = n.screen;
+            rt->canvasRect_ = f.CanvasRect();
+            rt->size_ = {f.layout.w, f.layout.h};
+        }
+        // Controls that work in world space (the joystick through the camera) find the UI object where
+        // it is drawn.
+        obj.SetPosition(n.canvas->renderMode == RenderMode::Camera
+                            ? ScreenToWorld(n.pivotScreen)
+                            : Vec3{n.pivotScreen.x, n.pivotScreen.y, 0});
+        n.placedAt = obj.localPosition;
+        for (uint32_t k = 0; k < n.graphicCount; ++k) {
+            GraphicSlot& g = graphics_[n.firstGraphic + k];
+            g.live = g.graphic->isActiveAndEnabled();
+            g.raycastTarget = g.graphic->raycastTarget;
+            if (g.live && g.raycastTarget) hits_.push_back({n.handle, n.screen, f.clip});
+        }
+    }
+    forceLayout_ = false;
 }
 
 void UiSystem::Layout() {
-    Walk(nullptr);
+    SyncScreen();
+    CollectRoots();
+    Gather();
+    LayOut();
+}
+
+void UiSystem::EnsureLayout() {
+    SyncScreen();
+    CollectRoots();
+    switch (Compare()) {
+        case Change::Tree:
+            Gather();
+            LayOut();
+            break;
+        case Change::Layout:
+            LayOut();
+            break;
+        case Change::None:
+            break;
+    }
 }
 
 void UiSystem::Draw(UiPainter& painter) {
-    Walk(&painter);
+    EnsureLayout();
+    for (const Node& n : nodes_)
+        if (n.active) DrawNode(n, painter);
     fonts_->EndFrame();
 }
 
-void UiSystem::Walk(UiPainter* painter) {
-    hits_.clear();
-    std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
-    std::vector<Canvas*> roots;
-    for (auto& r : canvases_) {
-        Canvas* c = r.get();
-        if (c && c->isActiveAndEnabled() && Canvas::RootOf(c->object()) == c) roots.push_back(c);
-    }
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    for (Canvas* c : roots)
-        LayoutCanvas(*c, painter);
-    layoutFrame_ = world_.time().frameCount;
-}
-
-void UiSystem::LayoutCanvas(Canvas& c, UiPainter* painter) {
-    SceneObject& obj = c.object();
-    Frame f = RootFrame(c, screenW_, screenH_);
-    Visit(obj, f, c, painter);
-}
-
-void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPainter* painter) {
-    if (!obj.activeSelf()) return;
-    bool isRoot = &obj == &canvas.object();
-    Frame f = isRoot ? parent : ChildFrame(parent, obj);
-    Rect screen = f.ScreenRect();
-    Vec2 pivotScreen = f.ToScreen(f.MapPoint(f.pivot));
-
-    if (auto* rt = obj.GetComponent<RectTransform>()) {
-        rt->screenRect_ = screen;
-        rt->canvasRect_ = f.CanvasRect();
-        rt->size_ = {f.layout.w, f.layout.h};
-    }
-    // Controls that work in world space (the joystick through the camera) find the UI object where
-    // it is drawn.
-    obj.SetPosition(canvas.renderMode == RenderMode::Camera ? ScreenToWorld(pivotScreen)
-                                                            : Vec3{pivotScreen.x, pivotScreen.y, 0});
-
-    Button* button = obj.GetComponent<Button>();
-    Button* parentButton = obj.parent() ? obj.parent()->GetComponent<Button>() : nullptr;
+void UiSystem::DrawNode(const Node& n, UiPainter& painter) {
+    const Frame& f = n.frame;
+    const Rect& screen = n.screen;
     bool firstImage = true;
-    for (size_t i = 0; i < obj.components().size(); ++i) {
-        auto* g = dynamic_cast<Graphic*>(obj.components()[i].get());
-        if (!g || !g->isActiveAndEnabled()) continue;
-        auto* image = dynamic_cast<Image*>(g);
-        if (g->raycastTarget) hits_.push_back({obj.handle(), screen, f.clip});
-        if (!painter) continue;
+    for (uint32_t k = 0; k < n.graphicCount; ++k) {
+        const GraphicSlot& slot = graphics_[n.firstGraphic + k];
+        Graphic* g = slot.graphic;
+        if (!g->isActiveAndEnabled()) continue;
         Color tint = g->color;
-        if (button && (button->targetGraphic ? button->targetGraphic == g : image && firstImage))
+        Button* button = n.button;
+        if (button && (button->targetGraphic ? button->targetGraphic == g : slot.image && firstImage))
             tint = Mul(tint, button->CurrentTint());
-        else if (parentButton && parentButton->targetGraphic == g)
-            tint = Mul(tint, parentButton->CurrentTint());
-        if (image) {
+        else if (n.parentButton && n.parentButton->targetGraphic == g)
+            tint = Mul(tint, n.parentButton->CurrentTint());
+        if (Image* image = slot.image) {
             firstImage = false;
             UiImageDraw d;
             d.sprite = image->sprite;
@@ -408,48 +596,46 @@ void UiSystem::Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPa
             d.fillAmount = mathf::Clamp01(image->fillAmount);
             d.clip = f.clip;
             d.rotation = f.rotation;
-            d.pivot = pivotScreen;
+            d.pivot = n.pivotScreen;
             d.flipX = f.sx < 0;
             d.flipY = f.sy < 0;
-            painter->DrawImage(d);
-        } else if (auto* text = dynamic_cast<Text*>(g)) {
-            LabelKey key;
+            painter.DrawImage(d);
+        } else if (Text* text = slot.text) {
+            LabelKeyView key;
             key.text = text->text;
             key.pixelSize =
                 static_cast<int>(std::lround(static_cast<float>(text->fontSize) * f.scale * std::fabs(f.sy)));
             key.rgba = ToRgba8(tint);
             key.wrapWidth = static_cast<int>(screen.w);
             key.align = static_cast<int>(text->alignment) % 3;
-            const TextImage* img = fonts_->Render(key);
+            const Bitmap* img = fonts_->Render(key);
             if (!img) continue;
-            float w = static_cast<float>(img->surface->w), h = static_cast<float>(img->surface->h);
+            float w = static_cast<float>(img->width()), h = static_cast<float>(img->height());
             int row = static_cast<int>(text->alignment) / 3;
             float x = key.align == 0   ? screen.x
                       : key.align == 1 ? screen.x + (screen.w - w) * 0.5f
                                        : screen.xMax() - w;
             float y = row == 0 ? screen.y : row == 1 ? screen.y + (screen.h - h) * 0.5f : screen.yMax() - h;
-            painter->DrawText({img->surface, img->id, {std::round(x), std::round(y), w, h}, f.clip});
+            painter.DrawText({img, {std::round(x), std::round(y), w, h}, f.clip});
         }
     }
-
-    Frame below = f;
-    if (ClipsChildren(obj)) below.clip = f.clip.Intersect(screen);
-    // Nothing here adds or removes children, but a copy keeps the walk safe regardless.
-    std::vector<SceneObject*> children = obj.children();
-    for (SceneObject* ch : children)
-        Visit(*ch, below, canvas, painter);
 }
+
+namespace {
+
+// The frame of obj, laid out afresh from its canvas down.
+UiSystem::Frame FrameBelow(const SceneObject& obj, Canvas& canvas, int screenW, int screenH) {
+    if (&obj == &canvas.object()) return RootFrame(canvas, screenW, screenH);
+    return ChildFrame(FrameBelow(*obj.parent(), canvas, screenW, screenH), obj,
+                      obj.GetComponent<RectTransform>());
+}
+
+}  // namespace
 
 std::optional<UiSystem::Frame> UiSystem::FrameOf(const SceneObject& obj) const {
     Canvas* canvas = Canvas::RootOf(obj);
     if (!canvas) return std::nullopt;
-    std::vector<SceneObject*> chain;
-    for (SceneObject* o = const_cast<SceneObject*>(&obj); o != &canvas->object(); o = o->parent())
-        chain.push_back(o);
-    Frame f = RootFrame(*canvas, screenW_, screenH_);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        f = ChildFrame(f, **it);
-    return f;
+    return FrameBelow(obj, *canvas, screenW_, screenH_);
 }
 
 std::optional<Rect> UiSystem::ScreenRectOf(const SceneObject& obj) const {
@@ -484,7 +670,7 @@ void UiSystem::RaycastAll(Vec2 p, std::vector<SceneObject*>& out) const {
                 if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
 }
 
-VirtualFingerTarget* UiSystem::FindTarget(VirtualRole role) const {
+VirtualFingerTarget* UiSystem::FindTarget(ControlRole role) const {
     for (auto& r : targets_) {
         VirtualFingerTarget* t = r.get();
         if (t && t->role == role && t->isActiveAndEnabled())

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/content/Binding.h"
@@ -27,10 +29,9 @@
 #include "platform/scene/Object.h"
 #include "platform/scene/World.h"
 
-struct SDL_Surface;
-
 namespace dm {
 
+class Bitmap;
 struct Sprite;
 class UiFonts;
 class UiSystem;
@@ -294,6 +295,7 @@ public:
     bool Remove(Id id);
     // Removes every binding added with this owner; scene-data bindings have no owner.
     size_t RemoveOwnedBy(const void* owner);
+    bool HasOwned(const void* owner) const;
     void Clear();
     void Invoke();
     size_t size() const;
@@ -384,19 +386,18 @@ private:
     void MoveBy(Vec2 canvasDelta);
 };
 
-// Marks an on-screen control that the keyboard and game controllers press with a virtual finger.
-enum class VirtualRole { Joystick = 0, Shoot = 1, Melee = 2, Pause = 3 };
-inline EnumNames<VirtualRole> NamesOf(VirtualRole) {
-    return {"VirtualRole",
-            {{"Joystick", VirtualRole::Joystick},
-             {"Shoot", VirtualRole::Shoot},
-             {"Melee", VirtualRole::Melee},
-             {"Pause", VirtualRole::Pause}}};
-}
+// Which control a thing is. The game numbers its controls and names them for content files
+// (NameControlRoles, at start-up before any content is read); the engine only matches them.
+enum class ControlRole : uint8_t {};
+void NameControlRoles(std::vector<std::pair<std::string_view, ControlRole>> names);
+EnumNames<ControlRole> NamesOf(ControlRole);
+
+// Marks an on-screen control that the keyboard and game controllers press with a virtual finger
+// (the key map in Input says which inputs press which role).
 class VirtualFingerTarget final : public Behaviour {
     DM_KIND(VirtualFingerTarget)
 public:
-    VirtualRole role = VirtualRole::Joystick;
+    ControlRole role{};
     static void Describe(auto& kind) { kind.Field("role", &VirtualFingerTarget::role); }
     void OnEnable() override;
     void OnDisable() override;
@@ -416,9 +417,8 @@ struct UiImageDraw {
 };
 
 struct UiTextDraw {
-    SDL_Surface* surface = nullptr;  // ARGB8888, already in the label's colour; drawn 1:1
-    uint64_t surfaceId = 0;          // changes whenever the surface does (for texture caches)
-    Rect dst;                        // pixels; the surface's size
+    const Bitmap* image = nullptr;  // the rendered label, already in its colour; drawn 1:1
+    Rect dst;                       // pixels; the image's size
     Rect clip;
 };
 
@@ -432,6 +432,13 @@ public:
 // ---- the UI service ----------------------------------------------------------------------------
 
 // The world's UI: screen size, layout, drawing and hit-testing of every root canvas.
+//
+// The layout is kept, not made afresh each frame: the service remembers the tree below each root
+// canvas (objects, their components, which of them draw or take hits) and what each rect was laid
+// out from (anchors, pivot, position, size, local scale and turn, active flags, the screen and the
+// canvas settings). Each frame it compares those with the objects, which costs a few loads per
+// object, and lays out again only when something differs; a changed tree is gathered again first.
+// Camera canvases are laid out every frame, since the camera moves their world positions.
 class UiSystem final : public WorldService, public FrameHook {
 public:
     explicit UiSystem(World& w);
@@ -439,8 +446,11 @@ public:
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
-    // The screen (the game's viewport) in pixels; 1280x720 until the window says otherwise.
+    // The screen (the game's viewport) in pixels; 1280x720 until told otherwise. With a source, the
+    // screen follows it (the renderer's letterboxed screen); SetScreenSize then sets it until the
+    // next layout.
     void SetScreenSize(int width, int height);
+    void SetScreenSizeSource(std::function<std::pair<int, int>()> fn) { screenSource_ = std::move(fn); }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
 
@@ -457,12 +467,14 @@ public:
 
     UiFonts& fonts() { return *fonts_; }
 
-    // Lays out every root canvas: screen rects, clip rects, and the world positions of UI objects.
+    // Gathers the trees and lays out every root canvas now, changed or not.
     void Layout();
-    // Lays out unless that already happened this frame.
+    // Brings the layout up to date: lays out again where anything it depends on changed.
     void EnsureLayout();
-    // Lays out and draws every root canvas, back to front.
+    // Brings the layout up to date and draws every root canvas, back to front.
     void Draw(UiPainter& painter);
+    // Layout passes made so far (for tests and benchmarks).
+    uint64_t layoutCount() const { return layouts_; }
 
     // The fresh screen rect of a UI object (laid out now), or none when it is not below a canvas.
     std::optional<Rect> ScreenRectOf(const SceneObject& obj) const;
@@ -476,11 +488,12 @@ public:
     void RaycastAll(Vec2 screen, std::vector<SceneObject*>& out) const;
 
     // The first enabled virtual-finger target of a role (active, below a canvas), or null.
-    VirtualFingerTarget* FindTarget(VirtualRole role) const;
+    VirtualFingerTarget* FindTarget(ControlRole role) const;
 
     void RunPhase(FramePhase phase) override;
 
     struct Frame;  // a node's place during layout (Ui.cpp)
+    struct Node;   // an object below a root canvas, as last gathered (Ui.cpp)
 
 private:
     friend class Canvas;
@@ -490,20 +503,39 @@ private:
         Rect rect;
         Rect clip;
     };
-    void Walk(UiPainter* painter);
-    void LayoutCanvas(Canvas& c, UiPainter* painter);
-    void Visit(SceneObject& obj, const Frame& parent, Canvas& canvas, UiPainter* painter);
+    struct GraphicSlot {
+        Graphic* graphic;
+        Image* image;                              // the graphic as an image, or null
+        Text* text;                                // the graphic as a label, or null
+        bool live = false, raycastTarget = false;  // as laid out
+    };
+    enum class Change { None, Layout, Tree };
+    void SyncScreen();
+    void CollectRoots();
+    Change Compare() const;
+    void Gather();
+    void Gather(SceneObject& obj, int parent, Canvas& canvas);
+    void LayOut();
+    void DrawNode(const Node& n, UiPainter& painter);
     std::optional<Frame> FrameOf(const SceneObject& obj) const;
 
     World& world_;
     int screenW_ = 1280, screenH_ = 720;
+    std::function<std::pair<int, int>()> screenSource_;
     std::function<Vec3(Vec2)> screenToWorld_;
     std::function<std::optional<Vec2>(const Sprite*)> spriteSize_;
     std::unique_ptr<UiFonts> fonts_;
     std::vector<Ref<Canvas>> canvases_;  // in order of enabling
     std::vector<Ref<VirtualFingerTarget>> targets_;
-    std::vector<Hit> hits_;  // back to front
-    uint64_t layoutFrame_ = UINT64_MAX;
+    // What the latest layout was made from, and what it gave.
+    std::vector<Canvas*> roots_, gatheredRoots_;  // back to front
+    std::vector<Node> nodes_;                     // every root canvas's tree, depth first
+    std::vector<Handle> components_;              // the components of each node, as gathered
+    std::vector<GraphicSlot> graphics_;           // the graphics of each node, in component order
+    std::vector<Hit> hits_;                       // back to front
+    int laidOutW_ = 0, laidOutH_ = 0;
+    bool forceLayout_ = true;
+    uint64_t layouts_ = 0;
 };
 
 }  // namespace dm

@@ -1,7 +1,5 @@
 #include "platform/ui/UiOverlay.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -43,6 +41,11 @@ void UiOverlay::Install(World& world) {
         return Vec2{static_cast<float>(s->width()), static_cast<float>(s->height())};
     });
     World* w = &world;
+    // The UI lays out on the letterboxed screen the world is drawn in, at whatever size the output has.
+    ui.SetScreenSizeSource([w] {
+        IntRect s = w->Service<RenderService>().screenRect();
+        return std::pair{s.w, s.h};
+    });
     ui.SetScreenToWorld([w](Vec2 screen) {
         Camera* cam = w->Service<RenderService>().mainCamera();
         if (!cam) return Vec3{screen.x, screen.y, 0};
@@ -53,9 +56,6 @@ void UiOverlay::Install(World& world) {
 
 void UiOverlay::Begin(DrawSurface& surface) {
     surface_ = &surface;
-    ++frame_;
-    // Labels not drawn for a while have changed or gone.
-    std::erase_if(labels_, [&](const auto& kv) { return kv.second.lastFrame + 120 < frame_; });
 }
 
 void UiOverlay::DrawImage(const UiImageDraw& d) {
@@ -101,28 +101,12 @@ void UiOverlay::DrawImage(const UiImageDraw& d) {
 }
 
 void UiOverlay::DrawText(const UiTextDraw& d) {
-    if (!surface_ || !d.surface || d.surface->w <= 0 || d.surface->h <= 0) return;
-    Label& label = labels_[d.surfaceId];
-    label.lastFrame = frame_;
-    if (label.pixels.empty()) {
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(d.surface, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!s) return;
-        label.pixels = Bitmap(s->w, s->h);
-        SDL_LockSurface(s);
-        for (int y = 0; y < s->h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
-            Rgba8* out = label.pixels.row(y);
-            for (int x = 0; x < s->w; ++x)
-                out[x] = {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
-        }
-        SDL_UnlockSurface(s);
-        SDL_FreeSurface(s);
-    }
-    IntRect src{0, 0, label.pixels.width(), label.pixels.height()};
+    if (!surface_ || !d.image || d.image->empty()) return;
+    IntRect src{0, 0, d.image->width(), d.image->height()};
     Quad q;
     Rect dst{d.dst.x, d.dst.y, static_cast<float>(src.w), static_cast<float>(src.h)};
     if (!Crop(dst, d.clip, src, q.dst)) return;
-    surface_->DrawImage(label.pixels, src, q);
+    surface_->DrawImage(*d.image, src, q);
 }
 
 }  // namespace dm

@@ -11,6 +11,16 @@
 
 namespace dm {
 
+struct UiFonts::OpenFonts {
+    std::map<int, TTF_Font*> bySize;
+    ~OpenFonts() { Close(); }
+    void Close() {
+        for (auto& [px, f] : bySize)
+            TTF_CloseFont(f);
+        bySize.clear();
+    }
+};
+
 namespace {
 // Labels not drawn for this many frames are let go; a clock that ticks each second keeps a few.
 constexpr uint64_t kCacheFrames = 120;
@@ -24,10 +34,40 @@ bool Readable(const std::string& path) {
     }
     return false;
 }
+
+TTF_Font* FontOfSize(std::map<int, TTF_Font*>& fonts, const std::string& path, int px) {
+    if (auto it = fonts.find(px); it != fonts.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+    if (!f) {
+        Log::Warning("UI text: cannot open \"" + path + "\" at " + std::to_string(px) +
+                     " px: " + TTF_GetError());
+        return nullptr;
+    }
+    fonts[px] = f;
+    return f;
+}
+
+// The font library's rendering as a picture of our own, byte order R, G, B, A.
+std::unique_ptr<Bitmap> ToBitmap(SDL_Surface* rendered) {
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!s) return nullptr;
+    auto out = std::make_unique<Bitmap>(s->w, s->h);
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+        Rgba8* px = out->row(y);
+        for (int x = 0; x < s->w; ++x)
+            px[x] = {row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]};
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return out;
+}
+
 }  // namespace
 
-size_t UiFonts::KeyHash::operator()(const LabelKey& k) const {
-    size_t h = std::hash<std::string>{}(k.text);
+size_t UiFonts::KeyHash::operator()(const LabelKeyView& k) const {
+    size_t h = std::hash<std::string_view>{}(k.text);
     auto mix = [&](uint64_t v) {
         h ^= std::hash<uint64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     };
@@ -38,20 +78,16 @@ size_t UiFonts::KeyHash::operator()(const LabelKey& k) const {
     return h;
 }
 
-UiFonts::UiFonts() = default;
+UiFonts::UiFonts() : fonts_(std::make_unique<OpenFonts>()) {}
 
 UiFonts::~UiFonts() {
-    for (auto& [key, e] : cache_)
-        SDL_FreeSurface(e.image.surface);
-    for (auto& [px, f] : fonts_)
-        TTF_CloseFont(f);
+    cache_.clear();
+    fonts_.reset();
     if (ttfReady_) TTF_Quit();
 }
 
 void UiFonts::SetFontFile(std::string path) {
-    for (auto& [px, f] : fonts_)
-        TTF_CloseFont(f);
-    fonts_.clear();
+    fonts_->Close();
     path_ = std::move(path);
     searched_ = true;
     failed_ = false;
@@ -113,66 +149,54 @@ bool UiFonts::available() {
             return false;
         }
     }
-    if (fonts_.empty()) {
+    if (fonts_->bySize.empty()) {
         TTF_Font* probe = TTF_OpenFont(path_.c_str(), 16);
         if (!probe) {
             Fail("UI text: cannot open the font file \"" + path_ + "\": " + TTF_GetError() +
                  ". Labels are not drawn.");
             return false;
         }
-        fonts_[16] = probe;
+        fonts_->bySize[16] = probe;
     }
     return true;
 }
 
-TTF_Font* UiFonts::FontOfSize(int px) {
-    if (auto it = fonts_.find(px); it != fonts_.end()) return it->second;
-    TTF_Font* f = TTF_OpenFont(path_.c_str(), px);
-    if (!f) {
-        Log::Warning("UI text: cannot open \"" + path_ + "\" at " + std::to_string(px) +
-                     " px: " + TTF_GetError());
-        return nullptr;
-    }
-    fonts_[px] = f;
-    return f;
-}
-
-const TextImage* UiFonts::Render(const LabelKey& key) {
+const Bitmap* UiFonts::Render(const LabelKeyView& key) {
     if (key.text.empty() || key.pixelSize <= 0 || (key.rgba & 0xff) == 0) return nullptr;
     if (auto it = cache_.find(key); it != cache_.end()) {
         it->second.lastUsed = frame_;
-        return it->second.image.surface ? &it->second.image : nullptr;
+        return it->second.image.get();
     }
     if (!available()) return nullptr;
-    Entry& e = cache_[key];  // a failed render is remembered too, so it is not retried every frame
+    // A failed render is remembered too, so it is not retried every frame.
+    Entry& e = cache_.try_emplace(Key(key)).first->second;
     e.lastUsed = frame_;
-    TTF_Font* font = FontOfSize(std::min(key.pixelSize, kMaxPixelSize));
+    TTF_Font* font = FontOfSize(fonts_->bySize, path_, std::min(key.pixelSize, kMaxPixelSize));
     if (!font) return nullptr;
     SDL_Color c{static_cast<Uint8>(key.rgba >> 24), static_cast<Uint8>(key.rgba >> 16),
                 static_cast<Uint8>(key.rgba >> 8), static_cast<Uint8>(key.rgba)};
     TTF_SetFontWrappedAlign(font, key.align == 1   ? TTF_WRAPPED_ALIGN_CENTER
                                   : key.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                    : TTF_WRAPPED_ALIGN_LEFT);
-    // Wrapping also honours "\n"; a width of 0 wraps only there.
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, key.text.c_str(), c,
+    // Wrapping also honours "\n"; a width of 0 wraps only there. The font library wants the text
+    // ended by a zero.
+    std::string text(key.text);
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), c,
                                                     static_cast<Uint32>(std::max(0, key.wrapWidth)));
     ++renders_;
     if (!s) {
         Log::Warning(std::string("UI text: cannot render a label: ") + TTF_GetError());
         return nullptr;
     }
-    e.image = {s, nextId_++};
-    return &e.image;
+    e.image = ToBitmap(s);
+    SDL_FreeSurface(s);
+    return e.image.get();
 }
 
 void UiFonts::EndFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return;
-    std::erase_if(cache_, [&](auto& kv) {
-        if (frame_ - kv.second.lastUsed <= kCacheFrames) return false;
-        SDL_FreeSurface(kv.second.image.surface);
-        return true;
-    });
+    std::erase_if(cache_, [&](auto& kv) { return frame_ - kv.second.lastUsed > kCacheFrames; });
 }
 
 }  // namespace dm

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/ui/UiFixture.h"
@@ -8,62 +7,25 @@ using namespace dm::test;
 
 namespace {
 
-SDL_Event Key(SDL_Scancode code, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.keysym.scancode = code;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return e;
-}
+constexpr ControlRole kStick{0}, kShoot{1}, kMelee{2}, kPause{3};
 
-SDL_Event PadButton(SDL_JoystickID pad, SDL_GameControllerButton b, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    e.cbutton.which = pad;
-    e.cbutton.button = static_cast<Uint8>(b);
-    return e;
-}
-
-SDL_Event PadAxis(SDL_JoystickID pad, SDL_GameControllerAxis a, Sint16 v) {
-    SDL_Event e{};
-    e.type = SDL_CONTROLLERAXISMOTION;
-    e.caxis.which = pad;
-    e.caxis.axis = static_cast<Uint8>(a);
-    e.caxis.value = v;
-    return e;
-}
-
-SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-        e.motion.which = which;
-    } else {
-        e.button.x = x;
-        e.button.y = y;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.which = which;
-    }
-    return e;
-}
-
-SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID touch = 1) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.touchId = touch;
-    e.tfinger.fingerId = id;
-    e.tfinger.x = x;
-    e.tfinger.y = y;
-    return e;
-}
-
-SDL_Event Focus(bool gained) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-    return e;
+// A key map like a game's: a joystick steered by arrows, WASD, the d-pad and the left stick, two
+// buttons held, and a pause pressed.
+std::vector<ControlBinding> KeyMap() {
+    using B = ControlBinding;
+    using In = ControlInput;
+    return {
+        B::Steer(kStick, {0, -1},
+                 {In::Key(KeyCode::Up), In::Key(KeyCode::W), In::Axis(PadAxis::LeftY, -0.4f)}),
+        B::Steer(kStick, {0, 1}, {In::Key(KeyCode::Down), In::Key(KeyCode::S), In::Pad(PadButton::DpadDown)}),
+        B::Steer(kStick, {-1, 0},
+                 {In::Key(KeyCode::Left), In::Key(KeyCode::A), In::Axis(PadAxis::LeftX, -0.4f)}),
+        B::Steer(kStick, {1, 0},
+                 {In::Key(KeyCode::Right), In::Key(KeyCode::D), In::Axis(PadAxis::LeftX, 0.4f)}),
+        B::Hold(kShoot, {In::Key(KeyCode::J), In::Pad(PadButton::A)}),
+        B::Hold(kMelee, {In::Key(KeyCode::K), In::Axis(PadAxis::LeftTrigger, 0.5f)}),
+        B::Tap(kPause, {In::Key(KeyCode::Escape), In::Pad(PadButton::Start)}, "Pause"),
+    };
 }
 
 // The game's three controls and a pause button, marked for the keyboard and controllers.
@@ -77,13 +39,14 @@ struct ControlsScene : UiScene {
         auto* stick = joystick->GetComponent<RectTransform>();
         stick->pivot = {0.5f, 0.5f};  // the joystick's position is its centre
         stick->anchoredPosition = {200, 200};
-        joystick->AddComponent<VirtualFingerTarget>()->role = VirtualRole::Joystick;
-        shoot->AddComponent<VirtualFingerTarget>()->role = VirtualRole::Shoot;
-        melee->AddComponent<VirtualFingerTarget>()->role = VirtualRole::Melee;
+        joystick->AddComponent<VirtualFingerTarget>()->role = kStick;
+        shoot->AddComponent<VirtualFingerTarget>()->role = kShoot;
+        melee->AddComponent<VirtualFingerTarget>()->role = kMelee;
         pause->AddComponent<Button>()->onClick.Add([this] { ++pauses; });
+        input().SetControls(KeyMap());
         Step();
     }
-    void Send(const SDL_Event& e) { input().HandleEvent(e); }
+    void Key(KeyCode k, bool down) { input().OnKey(k, down); }
     // The direction of the first virtual touch from the joystick's centre, screen y down.
     Vec2 JoystickOffset() {
         for (const Touch& t : input().touches())
@@ -94,7 +57,7 @@ struct ControlsScene : UiScene {
 
 TEST(InputTest, KeysHoldFingersOnTheJoystickAndButtons) {
     ControlsScene s;
-    s.Send(Key(SDL_SCANCODE_RIGHT, true));
+    s.Key(KeyCode::Right, true);
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"enter Joystick", "down Joystick"}));
     ASSERT_EQ(s.input().touchCount(), 1);
@@ -102,7 +65,7 @@ TEST(InputTest, KeysHoldFingersOnTheJoystickAndButtons) {
     EXPECT_GT(s.JoystickOffset().x, 50);
     EXPECT_FLOAT_EQ(s.JoystickOffset().y, 0);
 
-    s.Send(Key(SDL_SCANCODE_W, true));  // with the right arrow: up and right
+    s.Key(KeyCode::W, true);  // with the right arrow: up and right
     s.Step();
     EXPECT_EQ(s.TakeLog(), Events{}) << "the same finger moves on the joystick";
     EXPECT_EQ(s.input().GetTouch(0).phase, TouchPhase::Moved);
@@ -110,32 +73,32 @@ TEST(InputTest, KeysHoldFingersOnTheJoystickAndButtons) {
     EXPECT_GT(d.x, 30);
     EXPECT_NEAR(d.y, -d.x, 1e-3f);
 
-    s.Send(Key(SDL_SCANCODE_J, true));
-    s.Send(Key(SDL_SCANCODE_K, true));
+    s.Key(KeyCode::J, true);
+    s.Key(KeyCode::K, true);
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"enter Shoot", "down Shoot", "enter Melee", "down Melee"}));
-    s.Send(Key(SDL_SCANCODE_RIGHT, false));
-    s.Send(Key(SDL_SCANCODE_W, false));
-    s.Send(Key(SDL_SCANCODE_J, false));
+    s.Key(KeyCode::Right, false);
+    s.Key(KeyCode::W, false);
+    s.Key(KeyCode::J, false);
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"up Joystick", "click Joystick", "exit Joystick", "up Shoot",
                                    "click Shoot", "exit Shoot"}));
-    s.Send(Key(SDL_SCANCODE_K, false));
+    s.Key(KeyCode::K, false);
     s.Step(2);
     EXPECT_EQ(s.input().touchCount(), 0);
 }
 
 TEST(InputTest, OppositeKeysCancelOut) {
     ControlsScene s;
-    s.Send(Key(SDL_SCANCODE_LEFT, true));
-    s.Send(Key(SDL_SCANCODE_D, true));
+    s.Key(KeyCode::Left, true);
+    s.Key(KeyCode::D, true);
     s.Step();
     EXPECT_EQ(s.input().touchCount(), 0);
 }
 
 TEST(InputTest, EscapePressesPauseWithAFingerDownAndUp) {
     ControlsScene s;
-    s.Send(Key(SDL_SCANCODE_ESCAPE, true));
+    s.Key(KeyCode::Escape, true);
     s.Step();
     ASSERT_EQ(s.input().touchCount(), 1);
     EXPECT_EQ(s.input().GetTouch(0).phase, TouchPhase::Began);
@@ -148,55 +111,51 @@ TEST(InputTest, EscapePressesPauseWithAFingerDownAndUp) {
     SceneObject* other = s.Rect("PauseButton", 600, 600, 80, 80);
     int otherPauses = 0;
     other->AddComponent<Button>()->onClick.Add([&] { ++otherPauses; });
-    other->AddComponent<VirtualFingerTarget>()->role = VirtualRole::Pause;
-    SDL_Event repeat = Key(SDL_SCANCODE_ESCAPE, true);
-    repeat.key.repeat = 1;
-    s.Send(repeat);  // a held key's repeats are not presses
-    s.Send(Key(SDL_SCANCODE_ESCAPE, true));
+    other->AddComponent<VirtualFingerTarget>()->role = kPause;
+    s.Key(KeyCode::Escape, false);
+    s.Key(KeyCode::Escape, true);
     s.Step(3);
+    for (int i = 0; i < 3; ++i) {
+        s.input().OnKey(KeyCode::Escape, true, true);  // a held key's repeats are not presses
+        s.Step();
+    }
     EXPECT_EQ(otherPauses, 1);
     EXPECT_EQ(s.pauses, 1);
 
     // With no pause control shown, Escape does nothing.
     other->SetActive(false);
     s.pause->SetActive(false);
-    s.Send(Key(SDL_SCANCODE_ESCAPE, true));
+    s.Key(KeyCode::Escape, false);
+    s.Key(KeyCode::Escape, true);
     s.Step();
     EXPECT_EQ(s.input().touchCount(), 0);
 }
 
 TEST(InputTest, ControllersActAsFingersUntilUnplugged) {
     ControlsScene s;
-    const SDL_JoystickID pad = 7;
-    s.Send(PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -30000));
-    s.Send(PadButton(pad, SDL_CONTROLLER_BUTTON_A, true));
-    s.Send(PadAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767));
+    const int pad = 7;
+    s.input().OnPadAxis(pad, PadAxis::LeftX, -0.9f);
+    s.input().OnPadButton(pad, PadButton::A, true);
+    s.input().OnPadAxis(pad, PadAxis::LeftTrigger, 1);
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"enter Joystick", "down Joystick", "enter Shoot", "down Shoot",
                                    "enter Melee", "down Melee"}));
     EXPECT_LT(s.JoystickOffset().x, -50);
-    s.Send(PadAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 5000));  // inside the dead zone
-    s.Send(PadButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, true));
+    s.input().OnPadAxis(pad, PadAxis::LeftX, 0.15f);  // inside the dead zone
+    s.input().OnPadButton(pad, PadButton::DpadDown, true);
     s.Step();
     EXPECT_FLOAT_EQ(s.JoystickOffset().x, 0);
     EXPECT_GT(s.JoystickOffset().y, 50);
     s.TakeLog();
 
-    SDL_Event removed{};
-    removed.type = SDL_CONTROLLERDEVICEREMOVED;
-    removed.cdevice.which = pad;
-    s.Send(removed);
+    s.input().OnPadRemoved(pad);
     s.Step();
     Events log = s.TakeLog();
     EXPECT_EQ(
         std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("exit", 0) == 0; }),
         3);
 
-    SDL_Event added{};
-    added.type = SDL_CONTROLLERDEVICEADDED;
-    added.cdevice.which = 99;  // no such device here: a warning, not a crash
-    s.Send(added);
-    s.Send(PadButton(3, SDL_CONTROLLER_BUTTON_START, true));
+    s.input().OnPadButton(3, PadButton::Start, true);
     s.Step(2);
     EXPECT_EQ(s.pauses, 1);
 }
@@ -206,11 +165,10 @@ TEST(InputTest, MouseAndTouchScreenFeedTheSameList) {
     // A window of 1000x1000 showing the game letterboxed into 1000x562.5 at y 218.75, on a screen
     // of 1280x720 pixels.
     s.input().SetWindowGeometry({1000, 1000, {0, 218.75f, 1000, 562.5f}, 1280, 720});
-    s.Send(Mouse(SDL_MOUSEMOTION, 156, 625));  // hover alone is no finger
+    s.input().OnMouseMove({156, 625});  // hover alone is no finger
     s.Step();
     EXPECT_EQ(s.input().touchCount(), 0);
-    s.Send(Mouse(SDL_MOUSEBUTTONDOWN, 156, 625));
-    s.Send(Mouse(SDL_MOUSEBUTTONDOWN, 800, 300, SDL_TOUCH_MOUSEID));  // made up from a touch: ignored
+    s.input().OnMouseButton(true, {156, 625});
     s.Step();
     ASSERT_EQ(s.input().touchCount(), 1);
     EXPECT_EQ(s.input().GetTouch(0).source, TouchSource::Mouse);
@@ -219,26 +177,26 @@ TEST(InputTest, MouseAndTouchScreenFeedTheSameList) {
     EXPECT_EQ(s.TakeLog(), (Events{"enter Joystick", "down Joystick"}));
 
     // Two fingers on the screen as well, one of them on the shoot button.
-    s.Send(Finger(SDL_FINGERDOWN, 11, 0.9f, 0.7f));
-    s.Send(Finger(SDL_FINGERDOWN, 12, 0.5f, 0.3f));
-    s.Send(Finger(SDL_FINGERDOWN, 13, 0.5f, 0.3f, SDL_MOUSE_TOUCHID));  // made up from the mouse: ignored
+    s.input().OnTouchDown(1, 11, {0.9f, 0.7f});
+    s.input().OnTouchDown(1, 12, {0.5f, 0.3f});
+    s.input().OnTouchDown(2, 11, {0.5f, 0.3f});  // the same finger number on another screen
     s.Step();
-    ASSERT_EQ(s.input().touchCount(), 3);
+    ASSERT_EQ(s.input().touchCount(), 4);
     EXPECT_EQ(s.TakeLog(), (Events{"enter Shoot", "down Shoot"}));
-    s.Send(Finger(SDL_FINGERUP, 11, 0.9f, 0.7f));
-    s.Send(Mouse(SDL_MOUSEBUTTONUP, 156, 625));
+    s.input().OnTouchUp(1, 11, {0.9f, 0.7f});
+    s.input().OnMouseButton(false, {156, 625});
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"up Joystick", "click Joystick", "exit Joystick", "up Shoot",
                                    "click Shoot", "exit Shoot"}));
     s.Step();
-    ASSERT_EQ(s.input().touchCount(), 1);
+    ASSERT_EQ(s.input().touchCount(), 2);
     EXPECT_EQ(s.input().GetTouch(0).phase, TouchPhase::Stationary);
 }
 
 TEST(InputTest, ATapBetweenTwoFramesIsNotLost) {
     ControlsScene s;
-    s.Send(Mouse(SDL_MOUSEBUTTONDOWN, 1150, 600));
-    s.Send(Mouse(SDL_MOUSEBUTTONUP, 1150, 600));
+    s.input().OnMouseButton(true, {1150, 600});
+    s.input().OnMouseButton(false, {1150, 600});
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"enter Shoot", "down Shoot"}));
     s.Step();
@@ -283,11 +241,11 @@ TEST(FocusPauseTest, LosingFocusStopsTheClockAndMutesAndPutsBackWhatWasThere) {
         s.world.Service<FocusPause>().SetMuteCallback([&](bool m) { mutes.push_back(m); });
         s.world.Service<FocusPause>().enabled = c.enabled;
         s.world.time().timeScale = c.scaleBefore;
-        s.Send(Focus(false));
-        s.Send(Focus(false));  // twice: the saved scale is not overwritten by our own 0
+        s.input().OnFocus(false);
+        s.input().OnFocus(false);  // twice: the saved scale is not overwritten by our own 0
         s.Step();
         EXPECT_EQ(s.world.time().timeScale, c.whileAway) << c.name;
-        s.Send(Focus(true));
+        s.input().OnFocus(true);
         s.Step();
         EXPECT_EQ(s.world.time().timeScale, c.after) << c.name;
         EXPECT_EQ(mutes, (c.enabled ? std::vector<bool>{true, false} : std::vector<bool>{})) << c.name;
@@ -296,22 +254,22 @@ TEST(FocusPauseTest, LosingFocusStopsTheClockAndMutesAndPutsBackWhatWasThere) {
     // A finger held when focus goes is lifted without a click.
     ControlsScene s;
     s.input().FingerDown({1150, 600});
-    s.Send(Key(SDL_SCANCODE_RIGHT, true));
+    s.Key(KeyCode::Right, true);
     s.Step();
     s.TakeLog();
-    s.Send(Focus(false));
+    s.input().OnFocus(false);
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"up Shoot", "exit Shoot", "up Joystick", "exit Joystick"}));
     EXPECT_EQ(s.input().GetTouch(0).phase, TouchPhase::Canceled);
-    s.Send(Focus(true));
+    s.input().OnFocus(true);
     s.Step(2);
     EXPECT_EQ(s.input().touchCount(), 0) << "the released key does not come back";
 
     // The game resuming itself while away is not undone.
     ControlsScene t;
-    t.Send(Focus(false));
+    t.input().OnFocus(false);
     t.world.time().timeScale = 0.25f;
-    t.Send(Focus(true));
+    t.input().OnFocus(true);
     EXPECT_EQ(t.world.time().timeScale, 0.25f);
 }
 

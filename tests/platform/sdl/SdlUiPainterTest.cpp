@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "platform/sdl/SdlUiPainter.h"
-#include "platform/sdl/SoftwarePainter.h"
 #include "platform/ui/UiFixture.h"
 #include "platform/ui/UiText.h"
 
@@ -15,11 +14,16 @@ namespace {
 
 // SDL's software renderer drawing into a surface: the same path as the window, without a display.
 struct RendererTarget {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{SoftwarePainter::CreateTarget(1280, 720),
-                                                                     &SDL_FreeSurface};
+    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{
+        SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGBA32), &SDL_FreeSurface};
     std::unique_ptr<SDL_Renderer, decltype(&SDL_DestroyRenderer)> renderer{
         SDL_CreateSoftwareRenderer(surface.get()), &SDL_DestroyRenderer};
-    uint32_t At(int x, int y) { return SoftwarePainter::PixelAt(surface.get(), x, y); }
+    // The colour at a pixel as 0xRRGGBBAA.
+    uint32_t At(int x, int y) {
+        const auto* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4;
+        return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+               static_cast<uint32_t>(p[2]) << 8 | p[3];
+    }
 };
 
 TEST(SdlUiPainterTest, DrawsFillsAboutTheirPivotsTurned) {

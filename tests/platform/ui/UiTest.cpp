@@ -1,11 +1,11 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "platform/base/Log.h"
-#include "platform/sdl/SoftwarePainter.h"
+#include "platform/ui/SoftwarePainter.h"
 #include "platform/ui/UiFixture.h"
 #include "platform/ui/UiText.h"
 
@@ -13,11 +13,6 @@ using namespace dm;
 using namespace dm::test;
 
 namespace {
-
-using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-SurfacePtr Target(int w, int h) {
-    return {SoftwarePainter::CreateTarget(w, h), &SDL_FreeSurface};
-}
 
 constexpr uint32_t kRed = 0xff0000ff, kClear = 0;
 
@@ -131,6 +126,156 @@ TEST(CanvasTest, NativeSizeComesFromTheSpriteSizeSource) {
     EXPECT_EQ(*s.ui().LayoutSizeOf(*icon), (Vec2{48, 32}));
 }
 
+// Two panels side by side, each with a button in its bottom-left corner; a second canvas above.
+struct KeptLayoutScene : UiScene {
+    SceneObject* left = Rect("Left", 0, 0, 400, 400);      // screen x 0..400, y 320..720
+    SceneObject* right = Rect("Right", 600, 0, 400, 400);  // screen x 600..1000
+    SceneObject* a = Rect("A", 0, 0, 100, 100, left);      // screen x 0..100, y 620..720
+    SceneObject* b = Rect("B", 0, 0, 100, 100, right);     // screen x 600..700
+    SceneObject* label = Rect("Label", 200, 200, 100, 100, left, false);
+    KeptLayoutScene() { Step(); }
+    RectTransform& RectOf(SceneObject* o) { return *o->GetComponent<RectTransform>(); }
+    std::string Hit(Vec2 at) {
+        SceneObject* o = ui().Raycast(at);
+        return o ? o->name : "";
+    }
+};
+
+TEST(CanvasTest, LaysOutAgainOnlyWhenSomethingItDependsOnChanged) {
+    struct Case {
+        const char* what;
+        std::function<void(KeptLayoutScene&)> change;
+        std::function<void(KeptLayoutScene&)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"anchored position",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).anchoredPosition = {50, 0};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{50, 620, 100, 100}));
+         }},
+        {"size",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).sizeDelta = {200, 100};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({150, 650}), "A");
+         }},
+        {"anchors",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).anchorMin = s.RectOf(s.a).anchorMax = {1, 1};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{400, 220, 100, 100}));
+         }},
+        {"pivot",
+         [](KeptLayoutScene& s) {
+             s.RectOf(s.a).pivot = {1, 1};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{-100, 720, 100, 100}));
+         }},
+        {"local scale",
+         [](KeptLayoutScene& s) {
+             s.left->localScale = {2, 2, 1};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{0, 520, 200, 200}));
+         }},
+        {"turn",
+         [](KeptLayoutScene& s) {
+             s.a->SetLocalEulerAngles({0, 0, 30});
+         },
+         [](KeptLayoutScene& s) { EXPECT_NEAR(s.a->localEulerAngles().z, 30, 1e-3f); }},
+        {"hidden", [](KeptLayoutScene& s) { s.a->SetActive(false); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"shown again",
+         [](KeptLayoutScene& s) {
+             s.a->SetActive(false);
+             s.Step();
+             s.a->SetActive(true);
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "A");
+         }},
+        {"children swapped between parents",
+         [](KeptLayoutScene& s) {
+             s.a->SetParent(s.right, false);
+             s.b->SetParent(s.left, false);
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "B");
+             EXPECT_EQ(s.Hit({650, 650}), "A");
+         }},
+        {"a graphic added", [](KeptLayoutScene& s) { s.label->AddComponent<Image>(); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({250, 450}), "Label");
+         }},
+        // The image goes at the end of a frame and a label takes its place: as many components as
+        // before, but not the same.
+        {"a graphic replaced",
+         [](KeptLayoutScene& s) {
+             s.world.Destroy(s.a->GetComponent<Image>());
+             s.Step();
+             s.a->AddComponent<Text>()->raycastTarget = false;
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"a graphic disabled", [](KeptLayoutScene& s) { s.a->GetComponent<Image>()->SetEnabled(false); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"hits switched off", [](KeptLayoutScene& s) { s.a->GetComponent<Image>()->raycastTarget = false; },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Left");
+         }},
+        {"the screen", [](KeptLayoutScene& s) { s.ui().SetScreenSize(640, 360); },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{0, 310, 50, 50}));
+         }},
+        {"the canvas's reference size",
+         [](KeptLayoutScene& s) {
+             s.canvas->GetComponent<Canvas>()->referenceResolution = {640, 360};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.RectOf(s.a).screenRect(), (Rect{0, 520, 200, 200}));
+         }},
+        {"a position written over",
+         [](KeptLayoutScene& s) {
+             s.a->localPosition = {999, 999, 0};
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.a->position(), (Vec3{0, 720, 0}));
+         }},
+        {"a canvas above",
+         [](KeptLayoutScene& s) {
+             SceneObject* top = s.world.CreateObject("Top");
+             top->AddComponent<Canvas>()->sortingOrder = 1;
+             s.Rect("Cover", 0, 0, 100, 100, top);
+         },
+         [](KeptLayoutScene& s) {
+             EXPECT_EQ(s.Hit({50, 650}), "Cover");
+         }},
+    };
+    for (const Case& c : cases) {
+        KeptLayoutScene s;
+        uint64_t before = s.ui().layoutCount();
+        s.Step(3);
+        EXPECT_EQ(s.ui().layoutCount(), before) << c.what << ": nothing changed yet";
+        c.change(s);
+        s.Step();
+        EXPECT_GT(s.ui().layoutCount(), before) << c.what;
+        c.expect(s);
+        before = s.ui().layoutCount();
+        s.Step(3);
+        EXPECT_EQ(s.ui().layoutCount(), before) << c.what << ": laid out once, then kept";
+    }
+}
+
 TEST(SoftwarePainterTest, FillFractionShowsAtThePixels) {
     struct Case {
         float fill;
@@ -148,10 +293,10 @@ TEST(SoftwarePainterTest, FillFractionShowsAtThePixels) {
         auto* image = bar->GetComponent<Image>();
         image->color = {1, 0, 0, 1};
         image->fillAmount = c.fill;
-        auto target = Target(1280, 720);
-        SoftwarePainter painter(target.get());
+        Bitmap target(1280, 720);
+        SoftwarePainter painter(target);
         s.ui().Draw(painter);
-        SDL_Surface* t = target.get();
+        const Bitmap& t = target;
         EXPECT_EQ(SoftwarePainter::PixelAt(t, 120, 590), c.at120) << c.fill;
         EXPECT_EQ(SoftwarePainter::PixelAt(t, 149, 590), c.at149) << c.fill;
         EXPECT_EQ(SoftwarePainter::PixelAt(t, 151, 590), c.at151) << c.fill;
@@ -166,15 +311,15 @@ TEST(SoftwarePainterTest, ButtonsShowTheirPressAndLaterSiblingsDrawOnTop) {
     o->AddComponent<Button>();
     SceneObject* cover = s.Rect("Cover", 50, 0, 100, 100);
     cover->GetComponent<Image>()->color = {0, 0, 1, 1};
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 20, 700), 0xffffffffu);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 70, 700), 0x0000ffffu);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 20, 700), 0xffffffffu);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 70, 700), 0x0000ffffu);
     s.input().FingerDown({20, 700});
     s.Step();
     s.ui().Draw(painter);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 20, 700), 0xc7c7c7ffu) << "pressed tint";
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 20, 700), 0xc7c7c7ffu) << "pressed tint";
 }
 
 // A list of 10 rows of 100 units in a viewport 300 high; row i is a button that counts its clicks.
@@ -230,11 +375,11 @@ TEST(ScrollViewTest, FingerDragsAndWheelScrollsWithinTheLimits) {
     s.input().FingerDown({300, 650});  // row 3 lies there, below the viewport
     s.Step();
     EXPECT_EQ(s.world.Service<EventSystem>().HoveredBy(0), nullptr);
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 300, 610), kRed);
-    EXPECT_EQ(SoftwarePainter::PixelAt(target.get(), 300, 630), kClear);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 300, 610), kRed);
+    EXPECT_EQ(SoftwarePainter::PixelAt(target, 300, 630), kClear);
 
     // A tap on a row clicks it.
     ListScene t;
@@ -250,7 +395,7 @@ TEST(ScrollViewTest, ShortContentStaysAtTheTop) {
     EXPECT_FLOAT_EQ(s.offset(), 0);
 }
 
-bool AnyPixel(SDL_Surface* t, const Rect& r) {
+bool AnyPixel(const Bitmap& t, const Rect& r) {
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.yMax()); ++y)
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.xMax()); ++x)
             if (SoftwarePainter::PixelAt(t, x, y) & 0xff) return true;
@@ -265,12 +410,12 @@ TEST(TextTest, LabelsDrawAndAreRenderedOnlyWhenTheyChange) {
     label->text = "Dunmarrow";
     label->fontSize = 40;
     label->alignment = TextAnchor::MiddleCenter;
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
-    EXPECT_TRUE(AnyPixel(target.get(), {300, 540, 200, 60})) << "text around the middle of the rect";
-    EXPECT_FALSE(AnyPixel(target.get(), {0, 0, 1280, 500}));
-    EXPECT_FALSE(AnyPixel(target.get(), {100, 520, 60, 100})) << "centred, so the left end is empty";
+    EXPECT_TRUE(AnyPixel(target, {300, 540, 200, 60})) << "text around the middle of the rect";
+    EXPECT_FALSE(AnyPixel(target, {0, 0, 1280, 500}));
+    EXPECT_FALSE(AnyPixel(target, {100, 520, 60, 100})) << "centred, so the left end is empty";
 
     uint64_t renders = s.ui().fonts().renderCount();
     for (int i = 0; i < 5; ++i)
@@ -290,13 +435,13 @@ TEST(TextTest, AMissingFontIsReportedOnceAndLabelsDrawNothing) {
     s.ui().fonts().SetFontFile("/nonexistent/fonts/none.ttf");
     SceneObject* o = s.Rect("Label", 0, 0, 400, 100, nullptr, false);
     o->AddComponent<Text>()->text = "Quit";
-    auto target = Target(1280, 720);
-    SoftwarePainter painter(target.get());
+    Bitmap target(1280, 720);
+    SoftwarePainter painter(target);
     s.ui().Draw(painter);
     s.ui().Draw(painter);
     EXPECT_FALSE(s.ui().fonts().available());
     EXPECT_NE(s.ui().fonts().error().find("/nonexistent/fonts/none.ttf"), std::string::npos);
-    EXPECT_FALSE(AnyPixel(target.get(), {0, 0, 1280, 720}));
+    EXPECT_FALSE(AnyPixel(target, {0, 0, 1280, 720}));
     size_t errors = 0;
     for (auto& e : sink.entries)
         errors += e.level == LogLevel::Error ? 1 : 0;
