@@ -2,6 +2,7 @@
 
 #include "app/Game.h"
 #include "app/Options.h"
+#include "platform/audio/ClipCache.h"
 #include "platform/base/Log.h"
 
 namespace dm {
@@ -13,6 +14,10 @@ int RunApp(int argc, char** argv) {
     // Warnings and errors of the log reach the player on stderr; everything with --verbose.
     StderrLogSink toStderr(o.verbose ? LogLevel::Info : LogLevel::Warning);
     Log::AddSink(&toStderr);
+    // Synthesising every sound is most of a start-up; later starts read them back.
+    const std::filesystem::path cache =
+        o.cacheDir.empty() ? DefaultClipCacheFolder() : std::filesystem::path(o.cacheDir);
+    if (!cache.empty()) SetClipCache(ClipCache(cache));
     int status = o.checkContent ? CheckContentFolder(*o.checkContent) : RunGame(o);
     Log::RemoveSink(&toStderr);
     return status;

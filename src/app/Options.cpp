@@ -43,6 +43,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                    "Keep the saved game in this file instead of the user's data folder");
     app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")
         ->check(CLI::ExistingDirectory);
+    app.add_option("--cache", o.cacheDir,
+                   "Keep the rendered sounds in this folder instead of the user's cache folder");
     auto* scene = app.add_option("--scene", o.scene, "Start in this scene");
     app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
         ->check(CLI::Range(1, 18))

@@ -14,6 +14,7 @@ struct Options {
     std::optional<unsigned> seed;
     std::string savePath;    // empty: the user's data folder
     std::string contentDir;  // empty: the content folder of the source tree
+    std::string cacheDir;    // rendered sounds; empty: the user's cache folder
     std::string scene = "Home";
     std::optional<int> mission;  // go straight into this mission
     bool autoplay = false;       // the built-in player plays

@@ -13,7 +13,8 @@ struct ProcessRun {
 };
 
 ProcessRun Dunmarrow(const std::string& args) {
-    std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args + " --save /dev/null/none 2>&1";
+    std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args +
+                      " --save /dev/null/none --cache /dev/null/none 2>&1";
     ProcessRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

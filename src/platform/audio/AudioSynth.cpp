@@ -1,4 +1,6 @@
 #include "platform/audio/AudioSynth.h"
+#include "platform/audio/ClipCache.h"
+#include "platform/audio/SynthPlan.h"
 #include "platform/content/Json.h"
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-#include <numbers>
 #include <sstream>
 
 namespace dm {
@@ -24,38 +25,9 @@ constexpr size_t kMaxNotesPerTrack = 2048;
 // Seconds of sounding notes a score may ask for in all (tails included): bounds load time.
 constexpr double kMaxRenderSeconds = 600;
 constexpr double kSampleRate = kAudioSampleRate;
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
-enum class Wave { Sine, Square, Saw, Triangle, Noise };
-
-struct Envelope {
-    double attack = 0.002;
-    double decay = 0;
-    double sustain = 1;
-    double release = 0.01;
-    double curve = 1;  // >1 bends the segments towards an exponential fall
-};
-
-struct Part {
-    Wave wave = Wave::Sine;
-    double start = 0;
-    double duration = 0;  // held time; the release follows
-    double gain = 1;
-    bool hasFreq = false;
-    double freq = 440;
-    double freqEnd = 0;  // 0: no absolute end
-    double slide = 0;    // semitones over the sounding length
-    double duty = 0.5;
-    double vibratoRate = 0;
-    double vibratoDepth = 0;  // semitones
-    Envelope env;
-    double lowpass = 0;
-    double lowpassEnd = 0;
-    double highpass = 0;
-    double drive = 1;
-    double legato = 1;  // instruments only: share of a note that is held
-    uint32_t seed = 1;
-};
+// An effect's part, or a score's instrument until each note fills in its own pitch and times.
+using Part = SynthVoice;
 
 // Internal: thrown by the readers, caught at the entry point.
 struct Fail {
@@ -232,126 +204,6 @@ Part ReadInstrument(const json& j, const std::string& path) {
     return p;
 }
 
-// ---- rendering ---------------------------------------------------------------------------------
-
-double Ads(const Envelope& e, double t) {
-    if (t < e.attack) return t / e.attack;
-    t -= e.attack;
-    if (t < e.decay) return 1 - (1 - e.sustain) * (t / e.decay);
-    return e.sustain;
-}
-
-double EnvelopeAt(const Envelope& e, double held, double t) {
-    double level;
-    if (t < held) {
-        level = Ads(e, t);
-    } else {
-        double released = e.release > 0 ? 1 - (t - held) / e.release : 0;
-        level = Ads(e, held) * std::max(0.0, released);
-    }
-    return e.curve == 1 ? level : std::pow(level, e.curve);
-}
-
-double OnePole(double cutoff) {
-    return 1 - std::exp(-kTwoPi * cutoff / kSampleRate);
-}
-
-size_t Samples(double seconds) {
-    return static_cast<size_t>(std::llround(std::max(0.0, seconds) * kSampleRate));
-}
-
-// The attack always completes, so a part of duration 0 is a plain strike: attack, then release.
-double HeldSeconds(const Part& p) {
-    return std::max(p.duration, p.env.attack);
-}
-double SoundingSeconds(const Part& p) {
-    return HeldSeconds(p) + p.env.release;
-}
-
-// Adds one part into out. Samples past the end wrap to the start when `wrap`, else are dropped.
-void RenderPart(const Part& p, std::vector<double>& out, bool wrap) {
-    if (out.empty()) return;
-    const size_t first = Samples(p.start);
-    const size_t count = Samples(SoundingSeconds(p));
-    if (count == 0) return;
-    const double f0 = p.freq;
-    const double f1 = p.freqEnd > 0 ? p.freqEnd : f0 * std::pow(2.0, p.slide / 12);
-    const double freqStep = std::pow(f1 / f0, 1.0 / static_cast<double>(count));
-    const double lp0 = p.lowpass;
-    const double lp1 = p.lowpassEnd > 0 ? p.lowpassEnd : lp0;
-    const double lpStep = lp0 > 0 ? std::pow(lp1 / lp0, 1.0 / static_cast<double>(count)) : 1;
-    const double hpA = p.highpass > 0 ? OnePole(p.highpass) : 0;
-    const double driveNorm = p.drive > 1 ? 1 / std::tanh(p.drive) : 1;
-    const double held = HeldSeconds(p);
-
-    double freq = f0, cutoff = lp0, lpA = lp0 > 0 ? OnePole(lp0) : 0;
-    double phase = 0, holdPhase = 1, sampleHeld = 0, lpState = 0, hpState = 0;
-    uint32_t rng = p.seed ? p.seed : 1;
-    auto noise = [&rng] {
-        rng ^= rng << 13;
-        rng ^= rng >> 17;
-        rng ^= rng << 5;
-        return static_cast<double>(rng) / 2147483647.5 - 1;
-    };
-    for (size_t i = 0; i < count; ++i) {
-        const double t = static_cast<double>(i) / kSampleRate;
-        double f = freq;
-        if (p.vibratoDepth > 0)
-            f *= std::pow(2.0, p.vibratoDepth * std::sin(kTwoPi * p.vibratoRate * t) / 12);
-        phase += f / kSampleRate;
-        phase -= std::floor(phase);
-        double x = 0;
-        switch (p.wave) {
-            case Wave::Sine:
-                x = std::sin(kTwoPi * phase);
-                break;
-            case Wave::Square:
-                // Without its DC offset, so that narrow pulses do not push the mix off centre.
-                x = (phase < p.duty ? 1 : -1) - (2 * p.duty - 1);
-                break;
-            case Wave::Saw:
-                x = 2 * phase - 1;
-                break;
-            case Wave::Triangle:
-                x = 1 - 4 * std::abs(phase - 0.5);
-                break;
-            case Wave::Noise:
-                if (p.hasFreq) {
-                    holdPhase += f / kSampleRate;
-                    if (holdPhase >= 1) {
-                        holdPhase -= std::floor(holdPhase);
-                        sampleHeld = noise();
-                    }
-                    x = sampleHeld;
-                } else {
-                    x = noise();
-                }
-                break;
-        }
-        if (lp0 > 0) {
-            if (lpStep != 1) {
-                cutoff *= lpStep;
-                lpA = OnePole(cutoff);
-            }
-            lpState += lpA * (x - lpState);
-            x = lpState;
-        }
-        if (hpA > 0) {
-            hpState += hpA * (x - hpState);
-            x -= hpState;
-        }
-        if (p.drive > 1) x = std::tanh(p.drive * x) * driveNorm;
-        x *= EnvelopeAt(p.env, held, t) * p.gain;
-        size_t at = first + i;
-        if (at >= out.size()) {
-            if (!wrap) break;
-            at %= out.size();
-        }
-        out[at] += x;
-        freq *= freqStep;
-    }
-}
-
 // The clip's level: either a plain "gain", or "peak", which scales the mix so that its loudest sample is
 // that.
 double ReadLevel(const json& root) {
@@ -361,32 +213,16 @@ double ReadLevel(const json& root) {
     return -NumberValue(*peak, "/peak", 0.01, 1);
 }
 
-// level > 0 is a gain; level < 0 asks for a peak of -level.
-std::unique_ptr<AudioClip> Finish(std::string name, const std::vector<double>& mix, double level) {
-    double gain = level;
-    if (level < 0) {
-        double loudest = 0;
-        for (double v : mix)
-            loudest = std::max(loudest, std::abs(v));
-        gain = loudest > 0 ? -level / loudest : 1;
-    }
-    auto clip = std::make_unique<AudioClip>();
-    clip->name = std::move(name);
-    clip->samples.resize(mix.size());
-    for (size_t i = 0; i < mix.size(); ++i)
-        clip->samples[i] = static_cast<float>(std::clamp(mix[i] * gain, -1.0, 1.0));
-    return clip;
-}
-
-std::unique_ptr<AudioClip> ReadEffect(std::string name, const json& root) {
+SynthPlan ReadEffect(std::string_view name, const json& root) {
     CheckKeys(root, "", {"duration", "gain", "peak", "parts"});
     const double duration = RequireNumber(root, "", "duration", 0.001, kMaxEffectSeconds);
-    const double gain = ReadLevel(root);
+    SynthPlan plan;
+    plan.level = ReadLevel(root);
     const json& parts = Require(root, "", "parts");
     if (!parts.is_array() || parts.empty())
         Throw("/parts", "expected a non-empty list of parts, got " + Show(parts));
     if (parts.size() > kMaxParts) Throw("/parts", "at most " + std::to_string(kMaxParts) + " parts");
-    std::vector<double> mix(Samples(duration), 0.0);
+    plan.samples = SampleCount(duration);
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string path = JsonPointer("/parts", i);
         Part p = ReadEffectPart(parts[i], path);
@@ -396,9 +232,9 @@ std::unique_ptr<AudioClip> ReadEffect(std::string name, const json& root) {
                             " s (start + duration + release), after the clip's duration of " + Fmt(duration) +
                             " s");
         p.seed = Hash(name, static_cast<uint32_t>(i));
-        RenderPart(p, mix, false);
+        plan.voices.push_back(p);
     }
-    return Finish(std::move(name), mix, gain);
+    return plan;
 }
 
 struct Note {
@@ -452,12 +288,13 @@ void ReadNotes(const json& list, const std::string& path, std::vector<Note>& not
     }
 }
 
-std::unique_ptr<AudioClip> ReadScore(std::string name, const json& root) {
+SynthPlan ReadScore(std::string_view name, const json& root) {
     CheckKeys(root, "", {"tempo", "beats", "loop", "gain", "peak", "tracks"});
     const double tempo = RequireNumber(root, "", "tempo", 20, 400);
     const double beats = RequireNumber(root, "", "beats", 0.25, 4096);
-    const bool loop = Bool(root, "", "loop", true);
-    const double gain = ReadLevel(root);
+    SynthPlan plan;
+    plan.wrap = Bool(root, "", "loop", true);
+    plan.level = ReadLevel(root);
     const double secondsPerBeat = 60 / tempo;
     const double length = beats * secondsPerBeat;
     if (length > kMaxMusicSeconds)
@@ -498,7 +335,7 @@ std::unique_ptr<AudioClip> ReadScore(std::string name, const json& root) {
               "too much to render: " + Fmt(work) + " s of notes, at most " + Fmt(kMaxRenderSeconds));
 
     // A loop is exactly its beats long; tails wrap onto the start. A one-off keeps its last tail.
-    std::vector<double> mix(Samples(length + (loop ? 0 : tail)), 0.0);
+    plan.samples = SampleCount(length + (plan.wrap ? 0 : tail));
     uint32_t noteIndex = 0;
     for (size_t ti = 0; ti < parsed.size(); ++ti) {
         double at = 0;
@@ -509,12 +346,12 @@ std::unique_ptr<AudioClip> ReadScore(std::string name, const json& root) {
                 p.duration = n.beats * secondsPerBeat * p.legato;
                 p.freq = n.freq;
                 p.seed = Hash(name, noteIndex++);
-                RenderPart(p, mix, loop);
+                plan.voices.push_back(p);
             }
             at += n.beats;
         }
     }
-    return Finish(std::move(name), mix, gain);
+    return plan;
 }
 
 std::string LineColumn(std::string_view text, size_t byte) {
@@ -552,21 +389,46 @@ AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file,
         size_t colon = what.find(": ", what.find("column"));
         std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
         return fail(LineColumn(text, e.byte), reason);
+    } catch (const json::exception& e) {
+        // A number beyond a double's range, say; nlohmann gives no position for it.
+        std::string what = e.what();
+        size_t close = what.find("] ");
+        return fail("", close == std::string::npos ? what : what.substr(close + 2));
     }
     return SynthesizeAudioJson(std::move(clipName), file, root);
 }
 
-AudioClipResult SynthesizeAudioJson(std::string clipName, std::string_view file, const nlohmann::json& root) {
-    AudioClipResult r;
+SynthPlanResult ReadSynthPlan(std::string_view clipName, std::string_view file, const nlohmann::json& root) {
+    SynthPlanResult r;
     try {
         ExpectObject(root, "");
-        r.clip = Get(root, "tracks") ? ReadScore(std::move(clipName), root)
-                                     : ReadEffect(std::move(clipName), root);
+        r.plan = Get(root, "tracks") ? ReadScore(clipName, root) : ReadEffect(clipName, root);
     } catch (const Fail& f) {
         r.error = AudioLoadError{std::string(file), f.path, f.message};
     } catch (const std::exception& e) {
         r.error = AudioLoadError{std::string(file), "", std::string("cannot be read: ") + e.what()};
     }
+    return r;
+}
+
+AudioClipResult SynthesizeAudioJson(std::string clipName, std::string_view file, const nlohmann::json& root) {
+    AudioClipResult r;
+    SynthPlanResult read = ReadSynthPlan(clipName, file, root);
+    if (read.error) {
+        r.error = std::move(read.error);
+        return r;
+    }
+    r.clip = std::make_unique<AudioClip>();
+    const ClipCache* cache = CurrentClipCache();
+    const uint64_t key = cache ? ClipKey(clipName, root) : 0;
+    auto cached = cache ? cache->Load(clipName, key) : std::nullopt;
+    if (cached && cached->size() == read.plan.samples) {
+        r.clip->samples = std::move(*cached);
+    } else {
+        r.clip->samples = RenderPlan(read.plan);
+        if (cache) cache->Store(clipName, key, r.clip->samples);
+    }
+    r.clip->name = std::move(clipName);
     return r;
 }
 

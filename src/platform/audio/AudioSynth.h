@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio/SynthPlan.h"
+
 namespace dm {
 
 inline constexpr int kAudioSampleRate = 44100;
@@ -57,9 +59,17 @@ struct AudioClipResult {
     std::optional<AudioLoadError> error;  // set on failure
 };
 
+// What a file asks the synthesiser to render (platform/audio/SynthPlan.h), read without rendering it.
+struct SynthPlanResult {
+    SynthPlan plan;
+    std::optional<AudioLoadError> error;  // set on failure
+};
+SynthPlanResult ReadSynthPlan(std::string_view clipName, std::string_view file, const nlohmann::json& root);
+
 // The entry point for one file: parses a recipe or a score and renders it. Never throws.
 AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file, std::string_view text);
-// The same for a file already parsed (the content loader's way in).
+// The same for a file already parsed (the content loader's way in). Both go through the clip cache when
+// one is set (ClipCache.h).
 AudioClipResult SynthesizeAudioJson(std::string clipName, std::string_view file, const nlohmann::json& root);
 
 // The clips of a world, by name. Clips are never removed or replaced, so a clip pointer stays valid for

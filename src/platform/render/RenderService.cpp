@@ -21,6 +21,17 @@ uint64_t Key(int order, uint32_t serial) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(order) ^ 0x80000000u) << 32) | serial;
 }
 
+// The letterbox around the screen, in black.
+void ClearBars(DrawSurface& b, IntRect screen) {
+    const auto f = [](int v) { return static_cast<float>(v); };
+    const Color black{0, 0, 0, 1};
+    const int right = screen.x + screen.w, bottom = screen.y + screen.h;
+    if (screen.y > 0) b.FillRect({0, 0, f(b.width()), f(screen.y)}, black);
+    if (bottom < b.height()) b.FillRect({0, f(bottom), f(b.width()), f(b.height() - bottom)}, black);
+    if (screen.x > 0) b.FillRect({0, f(screen.y), f(screen.x), f(screen.h)}, black);
+    if (right < b.width()) b.FillRect({f(right), f(screen.y), f(b.width() - right), f(screen.h)}, black);
+}
+
 }  // namespace
 
 // ---- components ------------------------------------------------------------------------------
@@ -252,11 +263,15 @@ void RenderService::Render() {
     if (!backend_->BeginFrame()) return;
     RenderBackend& b = *backend_;
     const IntRect screen = screenRect();
+    Camera* cam = mainCamera();
+    // Each pixel is filled once: an opaque background covers the screen, so only the bars are cleared.
     b.SetViewport({0, 0, b.width(), b.height()});
-    b.Clear({0, 0, 0, 1});  // the bars
+    if (cam && ToRgba8(cam->backgroundColor).a == 255)
+        ClearBars(b, screen);
+    else
+        b.Clear({0, 0, 0, 1});
     b.SetViewport(screen);
 
-    Camera* cam = mainCamera();
     if (cam) {
         b.FillRect({0, 0, static_cast<float>(screen.w), static_cast<float>(screen.h)}, cam->backgroundColor);
         Vec3 cp = cam->object().position();

@@ -33,16 +33,37 @@ inline void Blend(Rgba8& d, Rgba8 s) {
     }
 }
 
-// A row of pixels blended over a row: four at a time where the processor allows. Pixel art is mostly
-// wholly opaque or wholly clear, so whole groups are usually copied or skipped outright.
-inline void BlendRow(Rgba8* d, const Rgba8* s, int n) {
-    int i = 0;
+// n pixels of one colour, sixteen bytes a store: as cheap as clearing them.
+inline void FillPixels(Rgba8* d, size_t n, Rgba8 v) {
+    size_t i = 0;
 #if defined(__SSE2__)
+    uint32_t word;
+    std::memcpy(&word, &v, sizeof word);
+    const __m128i c = _mm_set1_epi32(static_cast<int>(word));
+    for (; i + 16 <= n; i += 16) {
+        auto* p = reinterpret_cast<__m128i*>(d + i);
+        _mm_storeu_si128(p, c);
+        _mm_storeu_si128(p + 1, c);
+        _mm_storeu_si128(p + 2, c);
+        _mm_storeu_si128(p + 3, c);
+    }
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), c);
+#endif
+    std::fill(d + i, d + n, v);
+}
+
+#if defined(__SSE2__)
+// Four pixels blended over four. Pixel art is mostly wholly opaque or wholly clear: such pixels are
+// copied or kept as they are, and only the rest is worked out.
+struct Blend4 {
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
     const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
     const __m128i alphaWord = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);  // alpha lanes of two pixels
-    auto blend2 = [&](__m128i s16, __m128i d16) {
+
+    // Two pixels widened to 16 bits a channel.
+    __m128i Two(__m128i s16, __m128i d16) const {
         // Each pixel's alpha in all four of its lanes.
         __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xff), 0xff);
         __m128i ia = _mm_sub_epi16(c255, a);
@@ -51,20 +72,61 @@ inline void BlendRow(Rgba8* d, const Rgba8* s, int n) {
                            _mm_and_si128(alphaWord, c255));
         __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, ia)), c128);
         return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
-    };
-    for (; i + 4 <= n; i += 4) {
-        __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        __m128i sa = _mm_and_si128(sv, alpha);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, alpha)) == 0xffff) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+    }
+
+    void operator()(Rgba8* d, __m128i sv) const {
+        const __m128i sa = _mm_and_si128(sv, alpha);
+        const __m128i opaque = _mm_cmpeq_epi32(sa, alpha), clear = _mm_cmpeq_epi32(sa, zero);
+        const int opaqueBits = _mm_movemask_epi8(opaque);
+        if (opaqueBits == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sv);
+            return;
+        }
+        const int clearBits = _mm_movemask_epi8(clear);
+        if (clearBits == 0xffff) return;
+        auto* p = reinterpret_cast<__m128i*>(d);
+        const __m128i dv = _mm_loadu_si128(p);
+        if ((opaqueBits | clearBits) == 0xffff) {
+            // An edge: each pixel is either taken or kept.
+            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(opaque, sv), _mm_andnot_si128(opaque, dv)));
+            return;
+        }
+        __m128i lo = Two(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        __m128i hi = Two(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+    }
+};
+#endif
+
+// A row of pixels blended over a row. Sixteen at a time where the processor allows, so that the usual
+// runs of opaque or clear pixels cost one test per sixteen.
+inline void BlendRow(Rgba8* d, const Rgba8* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const Blend4 blend;
+    for (; i + 16 <= n; i += 16) {
+        const auto* p = reinterpret_cast<const __m128i*>(s + i);
+        const __m128i s0 = _mm_loadu_si128(p), s1 = _mm_loadu_si128(p + 1), s2 = _mm_loadu_si128(p + 2),
+                      s3 = _mm_loadu_si128(p + 3);
+        const __m128i every = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(every, blend.alpha), blend.alpha)) == 0xffff) {
+            auto* q = reinterpret_cast<__m128i*>(d + i);
+            _mm_storeu_si128(q, s0);
+            _mm_storeu_si128(q + 1, s1);
+            _mm_storeu_si128(q + 2, s2);
+            _mm_storeu_si128(q + 3, s3);
             continue;
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xffff) continue;
-        __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        __m128i lo = blend2(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
-        __m128i hi = blend2(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+        const __m128i any = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, blend.alpha), blend.zero)) == 0xffff)
+            continue;
+        blend(d + i, s0);
+        blend(d + i + 4, s1);
+        blend(d + i + 8, s2);
+        blend(d + i + 12, s3);
     }
+    for (; i + 4 <= n; i += 4)
+        blend(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
 #endif
     for (; i < n; ++i)
         Blend(d[i], s[i]);
@@ -103,8 +165,7 @@ void SoftwareBackend::SetViewport(IntRect r) {
 }
 
 void SoftwareBackend::Clear(Color c) {
-    Rgba8 v = ToRgba8(c);
-    std::fill(frame_.data(), frame_.data() + static_cast<size_t>(width()) * static_cast<size_t>(height()), v);
+    FillPixels(frame_.data(), static_cast<size_t>(width()) * static_cast<size_t>(height()), ToRgba8(c));
     frame_.MarkChanged();
 }
 
@@ -120,7 +181,7 @@ void SoftwareBackend::FillRect(RectF r, Color c) {
     for (int y = y0; y < y1; ++y) {
         Rgba8* row = frame_.row(y);
         if (v.a == 255)
-            std::fill(row + x0, row + x1, v);
+            FillPixels(row + x0, static_cast<size_t>(x1 - x0), v);
         else
             for (int x = x0; x < x1; ++x)
                 Blend(row[x], v);

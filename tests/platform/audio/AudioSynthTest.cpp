@@ -249,6 +249,7 @@ TEST(AudioSynth, BadFilesAreReportedWithFileAndPath) {
          R"(t.json: /parts/0/vibrato: missing key "depth")"},
         {OnePart(R"({ "wave": "saw", "duration": 0.1 })"), R"(t.json: /parts/0: missing key "freq")"},
         {"[1, 2]", "t.json: expected an object, got [1,2]"},
+        {R"({ "duration": 8e999 })", "t.json: number overflow parsing '8e999'"},
         {std::string(100000, '[') + std::string(100000, ']'),
          "t.json: expected an object, got a list of 1 item"},
         {R"({ "duration": 1, "parts": [] })", "t.json: /parts: expected a non-empty list of parts, got []"},

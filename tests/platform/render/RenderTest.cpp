@@ -196,6 +196,37 @@ TEST(Render, LetterboxKeepsTheGameAspect) {
     }
 }
 
+TEST(Render, EveryFrameRepaintsTheBarsAndTheBackground) {
+    struct Case {
+        int w, h;
+        float alpha;       // of the camera's grey background
+        Rgba8 background;  // what the screen shows of it, over black
+    } cases[] = {
+        {160, 90, 1, kGrey},                  // the screen covers the whole output
+        {200, 200, 1, kGrey},                 // bars above and below
+        {400, 90, 1, kGrey},                  // bars left and right
+        {200, 200, 0.5f, {64, 64, 64, 255}},  // a see-through background
+        {400, 90, 0, kBlack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + std::to_string(c.alpha));
+        Scene s(c.w, c.h);
+        s.cam->backgroundColor.a = c.alpha;
+        // Whatever the last frame left.
+        s.out->SetViewport({0, 0, c.w, c.h});
+        s.out->Clear({1, 0, 0, 1});
+        s.Frame();
+        const IntRect r = s.render.screenRect();
+        int wrong = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const bool onScreen = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+                wrong += !(s.out->frame().At(x, y) == (onScreen ? c.background : kBlack));
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(Render, ScaledPixelArtStaysCrisp) {
     Scene s(320, 180);  // 18 pixels per unit
     Bitmap checker(2, 2, kWhite);
