@@ -34,10 +34,9 @@ SceneObject* AutoPlayer::Shown(const std::string& path) const {
 
 bool AutoPlayer::Tap(SceneObject* control) {
     if (!control) return false;
-    world_.Service<UiSystem>().EnsureLayout();
-    const auto* rt = control->GetComponent<RectTransform>();
-    if (!rt) return false;
-    const int f = input_.FingerDown(rt->screenRect().center());
+    const std::optional<Rect> at = world_.Service<UiSystem>().ScreenRectOf(*control);
+    if (!at) return false;
+    const int f = input_.FingerDown(at->center());
     presses_.push_back({f, world_.time().frameCount + 1});
     nextActionFrame_ = world_.time().frameCount + kMenuPause;
     return true;
