@@ -7,3 +7,12 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug
 build/debug/dunmarrow --check-content content
 ctest --preset debug
+# The installed game finds its content where the install put it.
+prefix="$(mktemp -d)"
+cmake --install build/debug --prefix "$prefix" >/dev/null
+log="$("$prefix/bin/dunmarrow" --headless --frames 2 --save "$prefix/save.db" -v 2>&1)"
+grep -q "content from $prefix/share/dunmarrow/content" <<<"$log"
+test -s "$prefix/share/icons/hicolor/256x256/apps/dunmarrow.png"
+test -s "$prefix/share/applications/dunmarrow.desktop"
+rm -rf "$prefix"
+echo "install: the installed game starts from its installed content"

@@ -1,11 +1,16 @@
 #include "app/App.h"
 
+#include "app/AppIcon.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "platform/audio/ClipCache.h"
 #include "platform/base/Log.h"
 
 namespace dm {
+
+namespace {
+constexpr int kIconScale = 8;  // 32 pixels of art, 256 on the desktop
+}  // namespace
 
 int RunApp(int argc, char** argv) {
     ParseResult parsed = ParseOptions(argc, argv);
@@ -14,6 +19,12 @@ int RunApp(int argc, char** argv) {
     // Warnings and errors of the log reach the player on stderr; everything with --verbose.
     StderrLogSink toStderr(o.verbose ? LogLevel::Info : LogLevel::Warning);
     Log::AddSink(&toStderr);
+    if (!o.writeIcon.empty()) {
+        const bool written =
+            WriteAppIcon(o.contentDir.empty() ? DefaultContentDir() : o.contentDir, o.writeIcon, kIconScale);
+        Log::RemoveSink(&toStderr);
+        return written ? 0 : 1;
+    }
     // Synthesising every sound is most of a start-up; later starts read them back.
     const std::filesystem::path cache =
         o.cacheDir.empty() ? DefaultClipCacheFolder() : std::filesystem::path(o.cacheDir);

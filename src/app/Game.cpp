@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/AppIcon.h"
 #include "app/AutoPlayer.h"
 #include "app/GameKinds.h"
 #include "core/GameControls.h"
+#include "core/GameFolders.h"
+#include "core/KeyButton.h"
 #include "core/MissionManager.h"
+#include "core/Notice.h"
 #include "core/PrefKeys.h"
 #include "platform/audio/Audio.h"
 #include "platform/base/Folders.h"
@@ -63,11 +67,15 @@ void PrintOutcomes(const AutoPlayer& player) {
 }  // namespace
 
 std::string DefaultContentDir() {
-    // Beside the executable first (an installed game), then the source tree it was built from.
+    // Beside the executable first (a game unpacked in one folder), then where an install puts it
+    // (bin/../share/dunmarrow/content), then the source tree it was built from.
     std::error_code ec;
     if (std::string base = ExecutableFolder(); !base.empty()) {
-        std::filesystem::path p = std::filesystem::path(base) / "content";
-        if (std::filesystem::is_regular_file(p / "settings.json", ec)) return p.string();
+        const std::filesystem::path dir(base);
+        for (const std::filesystem::path& p :
+             {dir / "content", dir / ".." / "share" / "dunmarrow" / "content"})
+            if (std::filesystem::is_regular_file(p / "settings.json", ec))
+                return std::filesystem::weakly_canonical(p, ec).string();
     }
     return DUNMARROW_SOURCE_CONTENT;
 }
@@ -93,6 +101,7 @@ bool PrepareWorld(World& world, ContentLoader& content) {
     content.Install(world);
     UiOverlay::Install(world);
     world.Service<Input>().SetControls(GameControls::KeyMap());
+    KeyButton::ConnectKeys(world);
     world.Service<FocusPause>().SetMuteCallback(
         [&world](bool muted) { world.Service<AudioService>().SetMasterMute(muted); });
     return true;
@@ -103,11 +112,13 @@ int RunGame(const Options& o) {
     const std::string noDisplay = o.headless ? std::string() : NoDisplay();
     const bool headless = o.headless || !noDisplay.empty();
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    Log::Info("content from " + contentDir);
 
     auto save = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
     ContentLoader content(contentDir);
     World world;
     world.SetPrefs(save.get());
+    world.Service<GameFolders>().TellAbout(*save);
     if (o.seed) {
         world.random().Seed(*o.seed);
         world.clock().Set(kSeededClockStart);
@@ -137,6 +148,13 @@ int RunGame(const Options& o) {
         if (auto w = SdlWindowBackend::Open(wo, &error)) {
             window = w.get();
             window->ConnectInput(input);
+            window->SetIcon(AppIconPicture(2));
+            world.Service<GameFolders>().screenshotDir = window->screenshotDir();
+            window->SetScreenshotListener([&world](const std::string& path, const std::string& failure) {
+                ShowNotice(world, failure.empty()
+                                      ? "Screenshot saved: " + std::filesystem::path(path).filename().string()
+                                      : "Screenshot not saved: " + failure);
+            });
             render.SetBackend(std::move(w));
             world.Service<AudioService>().OpenDevice();
         } else {

@@ -62,6 +62,7 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                        "mistake and exit")
             ->expected(0, 1);
     bool keepRunning = false;
+    app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256x256 PNG) to this file and exit");
     app.add_flag("--keep-running-unfocused", keepRunning,
                  "Keep playing while the window is in the background (it pauses and mutes by default)");
     app.add_flag("-v,--verbose", o.verbose, "Print the development log");

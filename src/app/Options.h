@@ -21,6 +21,7 @@ struct Options {
     std::string screenshot;      // a PNG of the frame given by screenshotFrame (the last one by default)
     std::optional<int> screenshotFrame;
     std::optional<std::string> checkContent;  // check this folder and exit
+    std::string writeIcon;                    // write the icon as a PNG there and exit
     bool pauseWhenUnfocused = true;  // stop the clock and the sound while the window is in the background
     bool verbose = false;
 };

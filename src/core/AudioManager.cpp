@@ -1,6 +1,10 @@
 #include "core/AudioManager.h"
 
+#include <algorithm>
+
+#include "core/PrefKeys.h"
 #include "platform/base/Log.h"
+#include "platform/save/PrefStore.h"
 #include "platform/scene/SingleInstance.h"
 #include "platform/scene/World.h"
 
@@ -14,6 +18,42 @@ AudioManager* AudioManager::Instance() {
 void AudioManager::Awake() {
     // "Home" entered again: the copy goes before it can play anything.
     if (!KeepFirstInstance(*this, instance)) return;
+    for (const Ref<AudioSource>& ch : EffectChannels())
+        if (ch) baseVolumes_.emplace_back(ch, ch->volume());
+    if (background) baseVolumes_.emplace_back(background, background->volume());
+    ApplySavedSettings();
+}
+
+void AudioManager::ApplySavedSettings() {
+    const PrefStore& prefs = world().prefs();
+    SetMusicState(prefs.GetInt(PrefKeys::Music) == 0);
+    SetSoundState(prefs.GetInt(PrefKeys::Sound) == 0);
+    SetMusicVolume(LevelOf(prefs.GetInt(PrefKeys::MusicVolumeDown)));
+    SetSoundVolume(LevelOf(prefs.GetInt(PrefKeys::SoundVolumeDown)));
+}
+
+float AudioManager::LevelOf(int volumeDown) {
+    return 1.0f - static_cast<float>(std::clamp(volumeDown, 0, 100)) / 100.0f;
+}
+
+std::vector<Ref<AudioSource>> AudioManager::EffectChannels() const {
+    return {characterAttack, playerGetHurt, zombieDead, zombieAttack,
+            zombieRaise,     coinAdd,       explosion,  uiClick};
+}
+
+float AudioManager::BaseVolume(const AudioSource& channel) const {
+    for (const auto& [ch, v] : baseVolumes_)
+        if (ch.get() == &channel) return v;
+    return 1.0f;
+}
+
+void AudioManager::SetMusicVolume(float level) {
+    if (background) background->SetVolume(BaseVolume(*background) * std::clamp(level, 0.0f, 1.0f));
+}
+
+void AudioManager::SetSoundVolume(float level) {
+    for (const Ref<AudioSource>& ch : EffectChannels())
+        if (ch) ch->SetVolume(BaseVolume(*ch) * std::clamp(level, 0.0f, 1.0f));
 }
 
 void AudioManager::Update() {

@@ -65,6 +65,13 @@ public:
     void PlayMainMusic(int _index);
     void SetMusicState(bool _state);
     void SetSoundState(bool _state);
+    // 0 silent to 1 full, times each channel's own volume from the scene.
+    void SetMusicVolume(float level);
+    void SetSoundVolume(float level);
+    // The switches and volumes kept in the save, as the game starts.
+    void ApplySavedSettings();
+    // The level a "...VolumeDown" key stands for.
+    static float LevelOf(int volumeDown);
 
     // SetMusicState and SetSoundState take a switch, which controls cannot pass; Setting calls them.
     static void Describe(auto& kind) {
@@ -121,7 +128,11 @@ private:
 
     static constexpr double kClickSlackSeconds = 0.25;  // the sound card's buffer, and then some
 
+    std::vector<Ref<AudioSource>> EffectChannels() const;
+    float BaseVolume(const AudioSource& channel) const;
+
     static inline Ref<AudioManager> instance;
+    std::vector<std::pair<Ref<AudioSource>, float>> baseVolumes_;  // as the scene set them
     std::set<std::string> warned_;
     bool clickMutePending_ = false;
     double clickEndsAt_ = 0;  // unscaled clock

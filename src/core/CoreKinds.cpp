@@ -6,6 +6,7 @@
 #include "core/GamePanel.h"
 #include "core/Helicopter.h"
 #include "core/HomeManager.h"
+#include "core/KeyButton.h"
 #include "core/LevelScripts.h"
 #include "core/MapMenu.h"
 #include "core/MisionSprite.h"
@@ -15,6 +16,7 @@
 #include "core/ShopSprite.h"
 #include "core/UIInterfaceScript.h"
 #include "core/UIState.h"
+#include "core/VolumeSlider.h"
 #include "platform/content/ContentLibraries.h"
 #include "platform/content/ContentRegistry.h"
 #include "platform/ui/Ui.h"
@@ -25,7 +27,7 @@ void RegisterCoreKinds() {
     GameControls::NameRoles();
     RegisterKinds<UIState, AudioManager, Setting, HomeManager, MapMenu, LevelScripts, Helicopter,
                   UIInterfaceScript, PausePanel, GameOver, GamePanel, MissionContent, MisionSprite,
-                  ShopSprite>();
+                  ShopSprite, KeyButton, VolumeSlider>();
 }
 
 }  // namespace dm

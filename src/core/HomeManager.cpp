@@ -2,6 +2,8 @@
 
 #include "core/AudioManager.h"
 #include "core/GameData.h"
+#include "core/GameFolders.h"
+#include "core/Notice.h"
 #include "core/PrefKeys.h"
 #include "core/UIState.h"
 #include "platform/base/Log.h"
@@ -57,6 +59,11 @@ void HomeManager::ActiveMenu() {
     if (loadingBar) loadingBar->SetActive(false);
     if (topMenu) topMenu->SetActive(true);
     if (mapMenu) mapMenu->SetActive(true);
+    // What the player must know about the save (it was unreadable and moved aside), told once.
+    std::string told;
+    for (const std::string& n : world().Service<GameFolders>().TakeNotices())
+        told += (told.empty() ? "" : "\n") + n;
+    if (!told.empty()) ShowNotice(world(), told, kNoticeSeconds);
 }
 
 }  // namespace dm

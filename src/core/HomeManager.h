@@ -16,6 +16,7 @@ public:
     static constexpr float kLoadSeconds = 5;
     static constexpr int kLoadSteps = 50;
     static constexpr int kFrameRate = 60;
+    static constexpr double kNoticeSeconds = 8;  // long enough to read a file name
 
     Ref<SceneObject> loadingBar;
     Ref<Image> fullBar;  // its fill shows the progress

@@ -80,9 +80,18 @@ void MapMenu::LoadMissionInfo(int _index) {
     PlayClick();
     if (playButton) playButton->SetActive(true);
     _currentMission.LoadMissionByID(_index);
+    ShowChosen(_index);
     if (missionLabel) missionLabel->text = "Mission " + std::to_string(_currentMission.missionIndex);
     if (missionShortInfo) missionShortInfo->text = _currentMission.shortDescription;
     if (missionLongInfo) missionLongInfo->text = _currentMission.longDescriptsion;
+}
+
+void MapMenu::ShowChosen(int mission) {
+    if (!openMarker || !chosenMarker) return;
+    for (size_t i = 0; i < missionElement.size(); ++i)
+        if (SceneObject* o = missionElement[i].get())
+            if (auto* img = o->GetComponent<Image>())
+                img->sprite = static_cast<int>(i) == mission - 1 ? chosenMarker : openMarker;
 }
 
 void MapMenu::Play() {

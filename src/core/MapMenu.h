@@ -11,6 +11,7 @@
 namespace dm {
 
 class Text;
+struct Sprite;
 
 class MapMenu : public Behaviour {
     DM_KIND(MapMenu)
@@ -26,6 +27,9 @@ public:
     Ref<Text> missionLabel;
     Ref<Text> missionLongInfo;
     Ref<Text> missionShortInfo;
+    // The tapped mission's marker wears chosenMarker, the others openMarker.
+    const Sprite* openMarker = nullptr;
+    const Sprite* chosenMarker = nullptr;
 
     MissionData _currentMission;  // the tapped mission
 
@@ -52,6 +56,8 @@ public:
             .Field("missionLabel", &MapMenu::missionLabel)
             .Field("missionLongInfo", &MapMenu::missionLongInfo)
             .Field("missionShortInfo", &MapMenu::missionShortInfo)
+            .Field("openMarker", &MapMenu::openMarker)
+            .Field("chosenMarker", &MapMenu::chosenMarker)
             .Op("OpenShop", &MapMenu::OpenShop)
             .Op("OpenAchievement", &MapMenu::OpenAchievement)
             .Op("OpenPurchase", &MapMenu::OpenPurchase)
@@ -65,6 +71,7 @@ public:
 private:
     void Open(const Ref<SceneObject>& panel);
     void SetMarker(int mission, bool shown);
+    void ShowChosen(int mission);
 };
 
 }  // namespace dm

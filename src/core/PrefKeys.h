@@ -15,6 +15,10 @@ inline constexpr std::string_view Music = "Music";                    // 1 = mus
 inline constexpr std::string_view Sound = "Sound";                    // 1 = sound effects off
 inline constexpr std::string_view Share = "Share";                    // 1 = share reward paid
 inline constexpr std::string_view Invite = "Invite";                  // 1 = invite reward paid
+// How far music and effects are turned down, in percent: 0 (the default) is full volume. Apart from
+// the on/off switches above, so those keep their meaning.
+inline constexpr std::string_view MusicVolumeDown = "MusicVolumeDown";
+inline constexpr std::string_view SoundVolumeDown = "SoundVolumeDown";
 
 // Shop families and how many indices each has.
 inline constexpr std::string_view Gun = "gun";

@@ -1,7 +1,12 @@
 #include "core/Setting.h"
 
+#include <algorithm>
+#include <cmath>
 #include "core/AudioManager.h"
+
+#include "core/GameFolders.h"
 #include "core/PrefKeys.h"
+#include "core/VolumeSlider.h"
 #include "platform/save/PrefStore.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
@@ -38,6 +43,27 @@ void Setting::LoadInfo() {
     PrefStore& prefs = world().prefs();
     Show(0, prefs.GetInt(PrefKeys::Music) == 0);
     Show(1, prefs.GetInt(PrefKeys::Sound) == 0);
+    if (musicSlider) musicSlider->Show(AudioManager::LevelOf(prefs.GetInt(PrefKeys::MusicVolumeDown)));
+    if (soundSlider) soundSlider->Show(AudioManager::LevelOf(prefs.GetInt(PrefKeys::SoundVolumeDown)));
+    if (Text* t = folders.get()) {
+        const GameFolders& f = world().Service<GameFolders>();
+        t->text =
+            "Saved game: " + (f.savePath.empty() ? std::string("in memory only, not kept") : f.savePath);
+        if (!f.screenshotDir.empty()) t->text += "\nScreenshots (F12): " + f.screenshotDir;
+    }
+}
+
+void Setting::SetVolume(int which, float level) {
+    level = std::clamp(level, 0.0f, 1.0f);
+    const int down = 100 - static_cast<int>(std::lround(level * 100));
+    world().prefs().SetInt(which == 0 ? PrefKeys::MusicVolumeDown : PrefKeys::SoundVolumeDown, down);
+    if (AudioManager* a = AudioManager::Instance()) {
+        if (which == 0)
+            a->SetMusicVolume(level);
+        else
+            a->SetSoundVolume(level);
+    }
+    if (VolumeSlider* s = (which == 0 ? musicSlider : soundSlider).get()) s->Show(level);
 }
 
 void Setting::ToggleMusic() {
@@ -49,11 +75,13 @@ void Setting::ToggleMusic() {
 }
 
 void Setting::ToggleSound() {
-    // The click goes first, on uiClick, so the press that mutes effects is still heard.
-    PlayClick();
     PrefStore& prefs = world().prefs();
     const bool turnOn = prefs.GetInt(PrefKeys::Sound) != 0;
+    // Turning off, the click goes first so the press that mutes effects is still heard; turning on,
+    // sound comes back first so that this press is heard too, even right after turning it off.
+    if (!turnOn) PlayClick();
     Show(1, turnOn);
+    if (turnOn) PlayClick();
     prefs.SetInt(PrefKeys::Sound, turnOn ? 0 : 1);
 }
 

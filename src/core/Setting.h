@@ -10,6 +10,8 @@
 namespace dm {
 
 class Image;
+class Text;
+class VolumeSlider;
 struct Sprite;
 
 class Setting : public Behaviour {
@@ -22,12 +24,17 @@ public:
     // Index 0 belongs to the music switch, 1 to the sound switch.
     std::vector<Ref<SceneObject>> _onText;
     std::vector<Ref<SceneObject>> _offText;
+    Ref<VolumeSlider> musicSlider;
+    Ref<VolumeSlider> soundSlider;
+    Ref<Text> folders;  // where the save and the screenshots are kept
 
     // Shows the stored switches and applies them to the audio manager.
     void LoadInfo();
     void ToggleMusic();
     void ToggleSound();
     void QuitSetting();
+    // Sets, saves and applies the volume of switch `which` (0 music, 1 sound), 0 to 1.
+    void SetVolume(int which, float level);
 
     static void Describe(auto& kind) {
         kind.Field("_onState", &Setting::_onState)
@@ -36,6 +43,9 @@ public:
             .Field("soundIcon", &Setting::soundIcon)
             .Field("_onText", &Setting::_onText)
             .Field("_offText", &Setting::_offText)
+            .Field("musicSlider", &Setting::musicSlider)
+            .Field("soundSlider", &Setting::soundSlider)
+            .Field("folders", &Setting::folders)
             .Op("LoadInfo", &Setting::LoadInfo)
             .Op("ToggleMusic", &Setting::ToggleMusic)
             .Op("ToggleSound", &Setting::ToggleSound)

@@ -1,6 +1,7 @@
 #include "social/AdsControl.h"
 
 #include "core/GameData.h"
+#include "economy/PurchaseMenu.h"
 #include "platform/scene/SingleInstance.h"
 #include "platform/scene/World.h"
 
@@ -54,14 +55,21 @@ void AdsControl::showAds() {
 
 void AdsControl::ShowRewardVideo() {
     AdSdks& sdks = world().Service<AdSdks>();
-    if (sdks.videos().IsReady())
+    if (sdks.videos().IsReady()) {
+        videoShown_ = true;
         sdks.videos().Show(VideoZoneID, options);
-    else if (offerwallPlacement)
+    } else if (offerwallPlacement) {
         offerwallPlacement->ContentRequest();
+    }
 }
 
 void AdsControl::HandleShowResult(ShowResult result) {
-    if (result == ShowResult::Finished) GameData::AddCash(kRewardedVideoCash);
+    // One answer per video shown: a second "finished" for the same video pays nothing.
+    if (!videoShown_) return;
+    videoShown_ = false;
+    if (result != ShowResult::Finished) return;
+    GameData::AddCash(kRewardedVideoCash);
+    if (PurchaseMenu* menu = world().FindObjectOfType<PurchaseMenu>()) menu->UpdateCash();
 }
 
 }  // namespace dm

@@ -52,7 +52,8 @@ public:
             .Op("ShowRewardVideo", &AdsControl::ShowRewardVideo);
     }
     bool GetRewardAvailable() const { return false; }
-    // The video SDK's answer: a video watched to the end pays its cash.
+    // The video SDK's answer: a video watched to the end pays its cash, once, and the cash display
+    // shows it at once.
     void HandleShowResult(ShowResult result);
 
     void Awake() override;
@@ -64,6 +65,7 @@ private:
     void ReleaseInterstitial();
 
     static inline Ref<AdsControl> _instance;
+    bool videoShown_ = false;  // a video is up and its answer not yet paid
 };
 
 }  // namespace dm

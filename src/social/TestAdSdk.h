@@ -17,19 +17,25 @@ namespace dm {
 
 class SceneObject;
 
-// A full-screen advert screen: a top-sorted canvas, a dark panel that takes every touch, a title,
-// and one button per entry. The screen survives scene loads; whoever made it destroys it.
+// A full-screen screen of an outside service: a top-sorted canvas, a dark panel that takes every
+// touch, a title, a few lines of text and rows of buttons (Enter presses the first, Escape the last,
+// unless the buttons say otherwise).
+// The screen survives scene loads; whoever made it destroys it.
 struct AdScreenButton {
+    enum class Key { Unset, None, Default, Back };  // Unset: the first is Default, the last Back
     std::string label;
     std::function<void()> onClick;
+    Key key = Key::Unset;
 };
-SceneObject* BuildAdScreen(World& world, const std::string& title, std::vector<AdScreenButton> buttons);
+SceneObject* BuildAdScreen(World& world, const std::string& title, std::vector<AdScreenButton> buttons,
+                           const std::string& body = "");
+// The test interstitial: a house advert of the game whose close button appears after a countdown.
+SceneObject* BuildHouseAd(World& world, double countdownSeconds, std::function<void()> onClose);
 
 class TestInterstitial final : public InterstitialAd, public std::enable_shared_from_this<TestInterstitial> {
 public:
-    static constexpr double kLoadSeconds = 0.5;  // unscaled
-    static constexpr const char* kTitle = "Test advert";
-    static constexpr const char* kCloseLabel = "Close";
+    static constexpr double kLoadSeconds = 0.5;     // unscaled
+    static constexpr double kCountdownSeconds = 3;  // unscaled, before the close button shows
 
     TestInterstitial(World& world, std::string adUnitId) : world_(world), unitId_(std::move(adUnitId)) {}
 

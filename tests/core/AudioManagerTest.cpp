@@ -8,6 +8,7 @@
 #include "FrontEndKit.h"
 #include "core/AudioManager.h"
 #include "platform/base/Log.h"
+#include "platform/save/PrefStore.h"
 
 namespace dm {
 namespace {
@@ -192,6 +193,20 @@ TEST_F(AudioManagerTest, SoundOffWithNoClickSoundingMutesAtOnce) {
     Frames(8);
     audio->SetSoundState(false);
     EXPECT_TRUE(audio->uiClick->mute());
+}
+
+TEST(AudioManagerStartTest, TheSavedSwitchesAndVolumesApplyWhenTheGameStarts) {
+    World world;
+    world.prefs().SetInt("Music", 1);
+    world.prefs().SetInt("Sound", 1);
+    world.prefs().SetInt("SoundVolumeDown", 40);
+    world.prefs().SetInt("MusicVolumeDown", 250);  // out of range: held at silent
+    AudioManager* audio = testkit::MakeAudioManager(world);
+    EXPECT_TRUE(audio->background->mute()) << "before any settings panel is opened";
+    EXPECT_TRUE(audio->zombieDead->mute());
+    EXPECT_TRUE(audio->uiClick->mute());
+    EXPECT_FLOAT_EQ(audio->explosion->volume(), 0.6f);
+    EXPECT_FLOAT_EQ(audio->background->volume(), 0.0f);
 }
 
 TEST(AudioManagerInstanceTest, OnlyTheFirstOfAWorldIsRegisteredAndAnotherWorldsIsIgnored) {

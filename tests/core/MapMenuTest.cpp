@@ -9,6 +9,7 @@
 #include "core/MapMenu.h"
 #include "core/PrefKeys.h"
 #include "platform/base/Log.h"
+#include "platform/render/Sprite.h"
 #include "platform/save/PrefStore.h"
 #include "platform/ui/Ui.h"
 
@@ -114,6 +115,25 @@ TEST_F(MapMenuTest, TappingMissionNineShowsItsBriefingAndPlayStartsIt) {
     EXPECT_EQ(Clicks(), 2u);
     world.StepFixed();
     EXPECT_EQ(world.activeScene(), "GamePlay");
+}
+
+TEST_F(MapMenuTest, OnlyTheTappedMarkerShines) {
+    Sprite open, chosen;
+    map->openMarker = &open;
+    map->chosenMarker = &chosen;
+    for (auto& m : map->missionElement)
+        m->AddComponent<Image>()->sprite = &open;
+    world.StepFixed();
+    auto look = [&](int n) {
+        return map->missionElement[static_cast<size_t>(n - 1)]->GetComponent<Image>()->sprite;
+    };
+    map->LoadMissionInfo(2);
+    EXPECT_EQ(look(2), &chosen);
+    map->LoadMissionInfo(3);
+    EXPECT_EQ(look(3), &chosen);
+    EXPECT_EQ(look(2), &open);
+    map->LoadMissionInfo(40);  // ignored: the choice stays
+    EXPECT_EQ(look(3), &chosen);
 }
 
 TEST_F(MapMenuTest, NumbersOutsideTheCatalogueAreIgnored) {

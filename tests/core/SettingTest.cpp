@@ -118,6 +118,34 @@ TEST_F(SettingTest, SoundOffLetsItsOwnClickBeHeardThenSilencesEffectsButNotMusic
     EXPECT_TRUE(audio->uiClick->isPlaying());
 }
 
+TEST_F(SettingTest, SoundOffThenStraightBackOnClicksBothTimes) {
+    setting->ToggleSound();
+    ASSERT_TRUE(audio->clickMutePending()) << "the first click is still sounding";
+    setting->ToggleSound();
+    world.StepFixed();
+    std::vector<AudioEvent> clicks;
+    for (const AudioEvent& e : EventsOn(world, "uiClick"))
+        if (e.kind == AudioEvent::Kind::OneShot) clicks.push_back(e);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_FALSE(clicks[0].muted);
+    EXPECT_FALSE(clicks[1].muted);
+    ExpectSwitch(1, true);
+}
+
+TEST_F(SettingTest, VolumesAreKeptUnderKeysOfTheirOwn) {
+    setting->SetVolume(0, 0.25f);
+    setting->SetVolume(1, 0.0f);
+    EXPECT_EQ(Pref(PrefKeys::MusicVolumeDown), 75);
+    EXPECT_EQ(Pref(PrefKeys::SoundVolumeDown), 100);
+    EXPECT_EQ(Pref(PrefKeys::Music), 0) << "the switches keep their meaning";
+    EXPECT_EQ(Pref(PrefKeys::Sound), 0);
+    EXPECT_FLOAT_EQ(audio->zombieDead->volume(), 0.0f);
+    EXPECT_FLOAT_EQ(audio->uiClick->volume(), 0.0f);
+    setting->SetVolume(1, 0.6f);
+    EXPECT_FLOAT_EQ(audio->zombieDead->volume(), 0.6f);
+    EXPECT_FALSE(audio->zombieDead->mute());
+}
+
 TEST_F(SettingTest, QuitSettingClicksAndHidesThePanel) {
     setting->QuitSetting();
     EXPECT_FALSE(setting->object().activeSelf());

@@ -18,6 +18,19 @@ Vec2 GameFixture::CentreOf(const std::string& path) {
     return {r.x + r.w / 2, r.y + r.h / 2};
 }
 
+SceneObject* GameFixture::At(const std::string& path) {
+    size_t slash = path.find('/');
+    SceneObject* root = world->Find(path.substr(0, slash));
+    if (!root) return nullptr;
+    return slash == std::string::npos ? root : root->FindChild(path.substr(slash + 1));
+}
+
+std::string GameFixture::TextOf(const std::string& path) {
+    SceneObject* o = At(path);
+    Text* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text : "<none>";
+}
+
 int GameFixture::PlaysOn(const std::string& channel) const {
     int n = 0;
     for (const AudioEvent& e : world->Service<AudioService>().events())

@@ -6,12 +6,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/Game.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderService.h"
+#include "platform/save/PrefStore.h"
 #include "platform/scene/World.h"
 
 namespace dm::testing {
@@ -40,6 +42,20 @@ protected:
     }
     // Where a named object of the UI sits on the screen.
     Vec2 CentreOf(const std::string& path);
+    // An object by its path from a root object ("Canvas/TopMenu/Coins"), or null.
+    SceneObject* At(const std::string& path);
+    bool Shown(const std::string& path) {
+        SceneObject* o = At(path);
+        return o && o->activeInHierarchy();
+    }
+    std::string TextOf(const std::string& path);
+    int Pref(std::string_view key) { return world->prefs().GetInt(key); }
+    void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
+    // The front end after its loading bar.
+    void EnterHome() {
+        Load("Home");
+        Seconds(5.2);
+    }
     int PlaysOn(const std::string& channel) const;
 
     ContentLoader content{DUNMARROW_SOURCE_CONTENT};

@@ -21,33 +21,11 @@ namespace {
 
 class MissionWalk : public GameFixture {
 protected:
-    SceneObject* At(const std::string& path) {
-        size_t slash = path.find('/');
-        SceneObject* root = world->Find(path.substr(0, slash));
-        if (!root) return nullptr;
-        return slash == std::string::npos ? root : root->FindChild(path.substr(slash + 1));
-    }
-    bool Shown(const std::string& path) {
-        SceneObject* o = At(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string TextOf(const std::string& path) {
-        SceneObject* o = At(path);
-        Text* t = o ? o->GetComponent<Text>() : nullptr;
-        return t ? t->text : "<none>";
-    }
     template <class T>
     size_t CountOf() {
         std::vector<T*> all;
         world->FindObjectsOfType(all);
         return all.size();
-    }
-    int Pref(std::string_view key) { return world->prefs().GetInt(key); }
-    void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
-    // The front end after its loading bar.
-    void EnterHome() {
-        Load("Home");
-        Seconds(5.2);
     }
     void PlayMission(int n) {
         Tap(CentreOf("Canvas/MapMenu/Map/Mission" + std::to_string(n)));
@@ -104,6 +82,9 @@ TEST_F(MissionWalk, AMissionFromTheMapToTheResultAndBackHome) {
     // The interstitial that opened with the result covers everything until it is closed.
     Frames(40);
     ASSERT_TRUE(Shown("AdScreen"));
+    EXPECT_FALSE(Shown("AdScreen/Panel/Close")) << "the close button waits for a short countdown";
+    Frames(3 * 60);
+    ASSERT_TRUE(Shown("AdScreen/Panel/Close"));
     Tap(CentreOf("AdScreen/Panel/Close"));
     EXPECT_FALSE(Shown("AdScreen"));
     Tap(CentreOf("Canvas/GameOverPanel/Window/Quit"));

@@ -6,6 +6,7 @@
 
 #include "core/GameData.h"
 #include "core/PrefKeys.h"
+#include "economy/PurchaseMenu.h"
 #include "platform/input/Input.h"
 #include "platform/save/MemoryPrefStore.h"
 #include "platform/scene/World.h"
@@ -144,6 +145,24 @@ TEST_F(AdsTest, RewardedVideoPaysOnlyWhenWatchedToTheEnd) {
     EXPECT_FALSE(ads->GetRewardAvailable());
 }
 
+TEST_F(AdsTest, AFinishedVideoPaysOnceAndTheCashShowsAtOnce) {
+    ScriptedAds sdk = ScriptedAds::Install(w);
+    AdsControl* ads = Place(w, "unit-A");
+    SceneObject* top = w.CreateObject("TopMenu");
+    auto* menu = top->AddComponent<PurchaseMenu>();
+    menu->cashValue = w.CreateObject("Cash", top)->AddComponent<Text>();
+    sdk.videos->ready = true;
+    ads->ShowRewardVideo();
+    sdk.videos->Report(ShowResult::Finished);
+    sdk.videos->Report(ShowResult::Finished);     // the SDK answers twice for one video
+    ads->HandleShowResult(ShowResult::Finished);  // or answers with no video shown at all
+    EXPECT_EQ(GameData::GetCash(), AdsControl::kRewardedVideoCash);
+    EXPECT_EQ(menu->cashValue->text, std::to_string(AdsControl::kRewardedVideoCash));
+    ads->ShowRewardVideo();  // the next video pays again
+    sdk.videos->Report(ShowResult::Finished);
+    EXPECT_EQ(GameData::GetCash(), 2 * AdsControl::kRewardedVideoCash);
+}
+
 TEST_F(AdsTest, ControllerGoneBeforeItsAdvertCloses) {
     ScriptedAds sdk = ScriptedAds::Install(w);
     AdsControl* ads = Place(w, "unit-A");
@@ -197,14 +216,22 @@ TEST_F(TestAdvertTest, LoadsInUnscaledTimeAndShowsOverEverythingUntilClosed) {
     w.FindObjectsOfType(canvases);
     ASSERT_EQ(canvases.size(), 1u) << "one advert screen, however often it is asked for";
     EXPECT_GE(canvases[0]->sortingOrder, 30000);
-    std::vector<Text*> texts;
-    screen->GetComponentsInChildren(texts);
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0]->text, "Test advert");
+    SceneObject* close = screen->FindChild("Panel/Close");
+    SceneObject* countdown = screen->FindChild("Panel/Countdown");
+    ASSERT_TRUE(close && countdown);
+    Step();
+    EXPECT_FALSE(close->activeSelf()) << "the house advert counts down before it can be closed";
+    EXPECT_EQ(countdown->GetComponent<Text>()->text, "3");
+    w.Service<Input>().script().Tap(w.time().frameCount + 1, 1220, 60);
+    Step(3);
+    EXPECT_TRUE(screen) << "nothing to close yet";
+    StepPaused(TestInterstitial::kCountdownSeconds);
+    EXPECT_TRUE(close->activeSelf());
+    EXPECT_FALSE(countdown->activeSelf());
 
     // A tap on the close button, through the touch path.
-    Step();
-    w.Service<Input>().script().Tap(w.time().frameCount + 1, 640, 480);
+    const Rect r = *w.Service<UiSystem>().ScreenRectOf(*close);
+    w.Service<Input>().script().Tap(w.time().frameCount + 1, r.center().x, r.center().y);
     Step(3);
     EXPECT_FALSE(screen) << "closed and destroyed";
     TestInterstitial* next = Current(ads);

@@ -195,6 +195,14 @@ void Input::RefreshBindings() {
 void Input::OnKey(KeyCode key, bool down, bool repeat) {
     auto code = static_cast<size_t>(key);
     if (repeat || code >= kKeyCodeCount) return;  // a held key's repeats are not presses
+    if (down && keyFilter_ && keyFilter_(key)) {
+        filteredKeys_[code] = true;
+        return;
+    }
+    if (!down && filteredKeys_[code]) {
+        filteredKeys_[code] = false;
+        return;
+    }
     keys_[code] = down;
     RefreshBindings();
 }

@@ -173,6 +173,8 @@ public:
 
     // The key map. Replacing it lifts the fingers the old one held.
     void SetControls(std::vector<ControlBinding> bindings);
+    // Sees every key press before the key map; true keeps the press, and its release, from the map.
+    void SetKeyFilter(std::function<bool(KeyCode)> filter) { keyFilter_ = std::move(filter); }
 
     // Events of the window back end, in the order they happened.
     void OnKey(KeyCode key, bool down, bool repeat = false);
@@ -232,6 +234,8 @@ private:
         bool canceled = false;
         bool endShown = false;  // shown as Ended or Canceled; removed next frame
     };
+    std::function<bool(KeyCode)> keyFilter_;
+    std::bitset<kKeyCodeCount> filteredKeys_;  // pressed keys the filter kept
     struct Pad {
         std::bitset<kPadButtonCount> buttons;
         float axes[kPadAxisCount] = {};

@@ -209,6 +209,16 @@ bool SdlWindowBackend::HandleEvent(const SDL_Event& e) {
     return false;
 }
 
+void SdlWindowBackend::SetIcon(const Bitmap& icon) {
+    if (icon.empty()) return;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Rgba8*>(icon.data()), icon.width(), icon.height(), 32,
+                                           icon.width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
 void SdlWindowBackend::ToggleFullscreen() {
     SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
@@ -254,10 +264,12 @@ void SdlWindowBackend::EndFrame(int targetFrameRate) {
         std::string path = std::move(pendingShot_), err;
         pendingShot_.clear();
         Bitmap shot;
-        if (canvas_->ReadPixels(shot, &err) && shot.SavePng(path, &err))
+        const bool saved = canvas_->ReadPixels(shot, &err) && shot.SavePng(path, &err);
+        if (saved)
             Log::Info("screenshot saved: " + path);
         else
             Log::Warning("screenshot not saved: " + err);
+        if (shotListener_) shotListener_(path, saved ? std::string() : (err.empty() ? "unknown error" : err));
     }
     SDL_RenderPresent(renderer_);
     canvas_->EndFrame();

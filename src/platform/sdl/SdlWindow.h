@@ -88,6 +88,12 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     // Where F12 screenshots go.
     const std::string& screenshotDir() const { return shotDir_; }
+    // Told of every screenshot once it is written (error empty) or has failed.
+    void SetScreenshotListener(std::function<void(const std::string& path, const std::string& error)> fn) {
+        shotListener_ = std::move(fn);
+    }
+    // The picture the desktop shows for the window (RGBA).
+    void SetIcon(const Bitmap& icon);
 
     int width() const override { return canvas_->width(); }
     int height() const override { return canvas_->height(); }
@@ -114,6 +120,7 @@ private:
     std::function<void(const SDL_Event&)> listener_;
     std::string shotDir_;
     std::string pendingShot_;
+    std::function<void(const std::string&, const std::string&)> shotListener_;
     bool quit_ = false;
     bool controllers_ = false;  // SDL's controller support started
     uint64_t lastFrame_ = 0;

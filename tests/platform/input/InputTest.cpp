@@ -131,6 +131,29 @@ TEST(InputTest, EscapePressesPauseWithAFingerDownAndUp) {
     EXPECT_EQ(s.input().touchCount(), 0);
 }
 
+TEST(InputTest, AKeyFilterKeepsThePressesItTakesFromTheKeyMap) {
+    ControlsScene s;
+    bool take = true;
+    int seen = 0;
+    s.input().SetKeyFilter([&](KeyCode k) {
+        ++seen;
+        return k == KeyCode::Escape && take;
+    });
+    s.Key(KeyCode::Escape, true);
+    s.Step();
+    s.Key(KeyCode::Escape, false);
+    s.Step(2);
+    EXPECT_EQ(s.pauses, 0) << "taken: the pause button is not pressed";
+    EXPECT_EQ(seen, 1) << "only presses reach the filter";
+    take = false;
+    s.Key(KeyCode::Escape, true);
+    s.Step(2);
+    EXPECT_EQ(s.pauses, 1);
+    s.Key(KeyCode::J, true);
+    s.Step();
+    EXPECT_EQ(s.input().touchCount(), 1) << "other keys go on to the key map";
+}
+
 TEST(InputTest, ControllersActAsFingersUntilUnplugged) {
     ControlsScene s;
     const int pad = 7;
