@@ -7,7 +7,11 @@ namespace dm {
 
 SingletonManager* SingletonManager::Instance() {
     World* w = World::Current();
-    if (!w) return nullptr;
+    return w ? Instance(*w) : nullptr;
+}
+
+SingletonManager* SingletonManager::Instance(World& world) {
+    World* w = &world;
     SingletonManager* host = instance.get();
     if (host && &host->world() == w && !host->object().destroyPending()) return host;
 

@@ -70,17 +70,18 @@ void CharacterPhysicController::Pass(bool horizontal, Vec2& deltaMovement, bool 
     hitFirstRay = false;
     hitLastRay = false;
     float length = std::fabs(delta) + s;
+    PhysicsScene2D& physics = world().Service<PhysicsScene2D>();
 
     for (int i = 0; i < rays; ++i) {
         const float along = static_cast<float>(i) * spacing;
         Vec2 origin = horizontal ? Vec2{base.x, base.y + along} : Vec2{base.x + along, base.y};
-        RaycastHit2D hit = Physics2D::Raycast(origin, dir, length, layerInteract);
+        RaycastHit2D hit = physics.Raycast(origin, dir, length, layerInteract);
         if (!hit) continue;
         if (hit.object() == &object()) {
             // The ray started in our own collider: try again from just outside it.
             const float shift = positive ? s + 0.01f : -(s + 0.01f);
             (horizontal ? origin.x : origin.y) = (horizontal ? base.x : base.y) + shift;
-            hit = Physics2D::Raycast(origin, dir, length - s, layerInteract);
+            hit = physics.Raycast(origin, dir, length - s, layerInteract);
             if (!hit) continue;
         }
         if (gliding) {

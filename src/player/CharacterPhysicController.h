@@ -64,7 +64,7 @@ private:
 
     bool handleCollisions_ = true;
     Vec2 _velocity;
-    SceneObject* _transform = nullptr;
+    Runtime<SceneObject*> _transform;
     Ref<BoxCollider2D> _boxCollider;
 };
 

@@ -13,15 +13,11 @@ class HealthController : public Behaviour {
 public:
     using DelegateHandleDead = Event<>;
 
-    HealthController() = default;
-    // A copy is a fresh counter: the original's subscribers are not carried over.
-    HealthController(const HealthController& o)
-        : Behaviour(o), MaxHealth(o.MaxHealth), isProtected(o.isProtected), currentHealth(o.currentHealth) {}
-
     int MaxHealth = 100;
     bool isProtected = false;  // every change through CurrentHealth is ignored while set
-    DelegateHandleDead OnStateDamage;
-    DelegateHandleDead OnStateDead;
+    // A copy is a fresh counter: the original's subscribers are not carried over.
+    Runtime<DelegateHandleDead> OnStateDamage;
+    Runtime<DelegateHandleDead> OnStateDead;
 
     static void Describe(auto& kind) {
         kind.Field("MaxHealth", &HealthController::MaxHealth)

@@ -17,20 +17,13 @@ public:
     static constexpr const char* kOfferwallPlacementName = "offerwall_unit";
     static constexpr int kRewardedVideoCash = 10000;
 
-    AdsControl() = default;
-    // A copy starts with the settings only; it prepares its own adverts when it starts.
-    AdsControl(const AdsControl& o)
-        : Behaviour(o),
-          InterstitialID_Android(o.InterstitialID_Android),
-          VideoGameID_Android(o.VideoGameID_Android),
-          VideoZoneID(o.VideoZoneID) {}
-
     // The registered controller of the current world; none before "Home" has made it.
     static AdsControl* Instance();
 
-    ShowOptions options;
-    std::shared_ptr<InterstitialAd> interstitial;
-    std::shared_ptr<OfferwallPlacement> offerwallPlacement;
+    // A copy starts with the settings only; it prepares its own adverts when it starts.
+    Runtime<ShowOptions> options;
+    Runtime<std::shared_ptr<InterstitialAd>> interstitial;
+    Runtime<std::shared_ptr<OfferwallPlacement>> offerwallPlacement;
     std::string InterstitialID_Android;
     std::string VideoGameID_Android;
     std::string VideoZoneID;

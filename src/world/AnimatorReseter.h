@@ -11,13 +11,10 @@ namespace dm {
 class AnimatorReseter : public Behaviour {
     DM_KIND(AnimatorReseter)
 public:
-    std::vector<Ref<SceneObject>> spriteChildTrans;  // every descendant, in hierarchy order
-    std::vector<Vec3> posReset;                      // each one's authored local position
-    std::vector<Vec3> rotReset;                      // and local rotation, Euler degrees
-
-    AnimatorReseter() = default;
     // A copy records its own tree when it is created.
-    AnimatorReseter(const AnimatorReseter& o) : Behaviour(o) {}
+    Runtime<std::vector<Ref<SceneObject>>> spriteChildTrans;  // every descendant, in hierarchy order
+    Runtime<std::vector<Vec3>> posReset;                      // each one's authored local position
+    Runtime<std::vector<Vec3>> rotReset;                      // and local rotation, Euler degrees
 
     void Awake() override;
     void OnDisable() override;

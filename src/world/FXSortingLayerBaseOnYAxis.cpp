@@ -28,7 +28,7 @@ void FXSortingLayerBaseOnYAxis::Initial(float yAxis, Ref<SceneObject> follow) {
     if (!collected_) Collect();
     SetOrders(yAxis);
     if (updateFXRoutine) StopRoutine(updateFXRoutine);
-    updateFXRoutine = {};
+    updateFXRoutine = RoutineId{};
     followTranform = follow;
     SceneObject* target = follow.get();
     if (!target || !isActiveAndEnabled()) return;
@@ -42,7 +42,7 @@ void FXSortingLayerBaseOnYAxis::OnEnable() {
 
 void FXSortingLayerBaseOnYAxis::OnDisable() {
     if (updateFXRoutine) StopRoutine(updateFXRoutine);
-    updateFXRoutine = {};
+    updateFXRoutine = RoutineId{};
 }
 
 Routine FXSortingLayerBaseOnYAxis::UpdateFX() {
@@ -54,7 +54,7 @@ Routine FXSortingLayerBaseOnYAxis::UpdateFX() {
         if (std::fabs(y - lastPosYAxist) > 0.01f) SetOrders(y);
         lastPosYAxist = y;
     }
-    updateFXRoutine = {};
+    updateFXRoutine = RoutineId{};
 }
 
 }  // namespace dm

@@ -13,18 +13,15 @@ namespace dm {
 class FXSortingLayerBaseOnYAxis : public Behaviour {
     DM_KIND(FXSortingLayerBaseOnYAxis)
 public:
-    TypeSorting typeSorting = TypeSorting::Initial;            // only OneTime acts on its own, when enabled
-    std::vector<Ref<ParticleSystemRenderer>> particleRenders;  // the effect's and its active descendants'
-    std::vector<int> defaultSortingLayers;
-    Ref<SceneObject> followTranform;
-    float lastPosYAxist = 0;
-    RoutineId updateFXRoutine;
-    int offset = 10000;
-
-    FXSortingLayerBaseOnYAxis() = default;
+    TypeSorting typeSorting = TypeSorting::Initial;  // only OneTime acts on its own, when enabled
     // A copy collects its own renderers when it is created and follows nobody yet.
-    FXSortingLayerBaseOnYAxis(const FXSortingLayerBaseOnYAxis& o)
-        : Behaviour(o), typeSorting(o.typeSorting), offset(o.offset) {}
+    Runtime<std::vector<Ref<ParticleSystemRenderer>>>
+        particleRenders;  // the effect's and its active descendants'
+    Runtime<std::vector<int>> defaultSortingLayers;
+    Runtime<Ref<SceneObject>> followTranform;
+    Runtime<float> lastPosYAxist;
+    Runtime<RoutineId> updateFXRoutine;
+    int offset = 10000;
 
     static void Describe(auto& kind) {
         kind.Field("typeSorting", &FXSortingLayerBaseOnYAxis::typeSorting)
@@ -42,7 +39,7 @@ private:
     void SetOrders(float height);
     Routine UpdateFX();
 
-    bool collected_ = false;
+    Runtime<bool> collected_;
 };
 
 }  // namespace dm

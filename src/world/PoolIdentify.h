@@ -12,19 +12,16 @@ class Pool;
 class PoolIdentify : public Component {
     DM_KIND(PoolIdentify)
 public:
-    PoolIdentify() = default;
-    // A copy of an instance belongs to the same pool but is not in its free stack.
-    PoolIdentify(const PoolIdentify& o) : Component(o), pool(o.pool) {}
-
     // Weak: a destroyed pool reads as none, and its instances are then despawned as if unpooled.
     std::weak_ptr<Pool> pool;
 
-    // True while the instance is in its pool's free stack.
+    // True while the instance is in its pool's free stack. A copy of an instance belongs to the same
+    // pool but is not in its free stack.
     bool inPool() const { return inPool_; }
 
 private:
     friend class Pool;
-    bool inPool_ = false;
+    Runtime<bool> inPool_;
 };
 
 }  // namespace dm

@@ -10,16 +10,19 @@ namespace dm {
 
 SmartPool* SmartPool::Instance() {
     World* w = World::Current();
-    if (!w) return nullptr;
+    return w ? Instance(*w) : nullptr;
+}
+
+SmartPool* SmartPool::Instance(World& w) {
     SmartPool* sp = instance.get();
-    if (sp && &sp->world() == w) return sp;
-    sp = SingletonManager::AddComponent<SmartPool>();
+    if (sp && &sp->world() == &w) return sp;
+    sp = SingletonManager::AddComponent<SmartPool>(w);
     if (!sp) return nullptr;
     instance = sp;
     if (!sp->sceneHookInstalled_) {
         sp->sceneHookInstalled_ = true;
         Ref<SmartPool> self = sp;
-        w->OnSceneLoaded([self] {
+        w.OnSceneLoaded([self] {
             if (SmartPool* p = self.get()) p->OnSceneLoaded();
         });
     }
@@ -46,8 +49,8 @@ Pool& SmartPool::PoolFor(SceneObject& obj, int quantify) {
 }
 
 void SmartPool::Init(SceneObject* obj, int quantify) {
-    SmartPool* sp = Instance();
-    if (!sp || !obj) return;
+    SmartPool* sp = obj ? Instance(obj->world()) : nullptr;
+    if (!sp) return;
     sp->PoolFor(*obj, quantify);
 }
 
@@ -56,7 +59,7 @@ SceneObject* SmartPool::Spawn(SceneObject* obj, Vec3 position, Quat rotation) {
         Log::Warning("SmartPool.Spawn without a template");
         return nullptr;
     }
-    SmartPool* sp = Instance();
+    SmartPool* sp = Instance(obj->world());
     if (!sp) return nullptr;
     return sp->PoolFor(*obj, DEFAULT_POOL_SIZE).Spawn(position, rotation);
 }
@@ -83,8 +86,8 @@ void SmartPool::Preload(SceneObject* obj, int quantify) {
 }
 
 void SmartPool::DestroyPool(SceneObject* obj) {
-    SmartPool* sp = Instance();
-    if (!sp || !obj) return;
+    SmartPool* sp = obj ? Instance(obj->world()) : nullptr;
+    if (!sp) return;
     auto it = sp->pools.find(obj->handle());
     if (it == sp->pools.end()) return;
     // Keep the pool alive through DestroyAll, whatever its hooks do to the map.
@@ -94,8 +97,8 @@ void SmartPool::DestroyPool(SceneObject* obj) {
 }
 
 void SmartPool::ReturnPool(SceneObject* obj) {
-    SmartPool* sp = Instance();
-    if (!sp || !obj) return;
+    SmartPool* sp = obj ? Instance(obj->world()) : nullptr;
+    if (!sp) return;
     auto it = sp->pools.find(obj->handle());
     if (it == sp->pools.end()) return;
     std::shared_ptr<Pool> pool = it->second;

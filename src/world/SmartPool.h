@@ -24,15 +24,13 @@ class SmartPool : public Component {
 public:
     static constexpr int DEFAULT_POOL_SIZE = 3;
 
-    SmartPool() = default;
-    // A copied service starts with no pools of its own.
-    SmartPool(const SmartPool& o) : Component(o) {}
+    // Keyed by the template's identity, not its name. A copied service starts with no pools of its own.
+    Runtime<std::unordered_map<Handle, std::shared_ptr<Pool>, HandleHash>> pools;
 
-    // Keyed by the template's identity, not its name.
-    std::unordered_map<Handle, std::shared_ptr<Pool>, HandleHash> pools;
-
-    // Made on first use, on its own child "SmartPool" of the singleton host.
+    // Made on first use, on its own child "SmartPool" of the singleton host; in World::Current(), or
+    // in the given world. The calls given a template work in the template's world.
     static SmartPool* Instance();
+    static SmartPool* Instance(World& w);
     static void Init(SceneObject* obj, int quantify);
     // An active root instance at the given place; none when given no template.
     static SceneObject* Spawn(SceneObject* obj, Vec3 position, Quat rotation);
@@ -50,7 +48,7 @@ private:
     void OnSceneLoaded();
 
     static inline Ref<SmartPool> instance;
-    bool sceneHookInstalled_ = false;
+    Runtime<bool> sceneHookInstalled_;
 };
 
 }  // namespace dm

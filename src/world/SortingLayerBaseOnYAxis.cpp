@@ -38,7 +38,7 @@ void SortingLayerBaseOnYAxis::Initial(float yAxis, TypeSorting typeSorting) {
     type = typeSorting;
     if (updateSpriteRoutine) {
         StopRoutine(updateSpriteRoutine);
-        updateSpriteRoutine = {};
+        updateSpriteRoutine = RoutineId{};
     }
     if (!collected_) Collect();
     SetOrders(yAxis);
@@ -54,7 +54,7 @@ void SortingLayerBaseOnYAxis::OnEnable() {
 
 void SortingLayerBaseOnYAxis::OnDisable() {
     if (updateSpriteRoutine) StopRoutine(updateSpriteRoutine);
-    updateSpriteRoutine = {};
+    updateSpriteRoutine = RoutineId{};
 }
 
 void SortingLayerBaseOnYAxis::StartUpdate() {

@@ -31,16 +31,13 @@ class SortingLayerBaseOnYAxis : public Behaviour {
     DM_KIND(SortingLayerBaseOnYAxis)
 public:
     TypeSorting type = TypeSorting::Initial;
-    std::vector<Ref<SpriteRenderer>> elementSprites;  // the object's and its descendants', inactive too
-    std::vector<int> defaultSortingLayers;            // the base order of each
-    float lastPosYAxist = 0;
-    RoutineId updateSpriteRoutine;
-    int offset = 10000;
-
-    SortingLayerBaseOnYAxis() = default;
     // A copy collects its own renderers when it is created.
-    SortingLayerBaseOnYAxis(const SortingLayerBaseOnYAxis& o)
-        : Behaviour(o), type(o.type), lastPosYAxist(o.lastPosYAxist), offset(o.offset) {}
+    Runtime<std::vector<Ref<SpriteRenderer>>>
+        elementSprites;                              // the object's and its descendants', inactive too
+    Runtime<std::vector<int>> defaultSortingLayers;  // the base order of each
+    float lastPosYAxist = 0;
+    Runtime<RoutineId> updateSpriteRoutine;
+    int offset = 10000;
 
     static void Describe(auto& kind) {
         kind.Field("type", &SortingLayerBaseOnYAxis::type).Field("offset", &SortingLayerBaseOnYAxis::offset);
@@ -58,7 +55,7 @@ private:
     void StartUpdate();
     Routine UpdateSprite();
 
-    bool collected_ = false;
+    Runtime<bool> collected_;
 };
 
 }  // namespace dm

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/PrefKeys.h"
+#include "platform/content/ContentLoader.h"
 #include "platform/save/MemoryPrefStore.h"
 #include "platform/save/SqlitePrefStore.h"
 #include "platform/scene/World.h"
@@ -56,6 +57,15 @@ TEST_F(GameDataTest, OperationsWriteTheirOneKey) {
         EXPECT_EQ(fresh.values().begin()->first, c.key);
         EXPECT_EQ(fresh.values().begin()->second, c.expected);
     }
+}
+
+// A content check builds in a scratch world of its own; the game's balance is still there after it.
+TEST_F(GameDataTest, BalanceReadsTheSameAfterAContentCheck) {
+    GameData::AddCoin(250);
+    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "dm_empty_content";
+    std::filesystem::create_directories(dir);
+    dm::CheckContent(dir);
+    EXPECT_EQ(GameData::GetCoin(), 250);
 }
 
 TEST_F(GameDataTest, ReadsGoThroughTheSameKeys) {

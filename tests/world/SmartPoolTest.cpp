@@ -47,6 +47,16 @@ protected:
     SceneObject* bullet;
 };
 
+// A template knows its world: a scratch world that happens to be current gets no pool of it.
+TEST_F(SmartPoolTest, WorksInTheTemplatesWorldWhicheverWorldIsCurrent) {
+    World scratch;
+    SceneObject* b = Spawn();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(&b->world(), &w);
+    EXPECT_NE(w.FindObjectOfType<SmartPool>(true), nullptr);
+    EXPECT_EQ(scratch.FindObjectOfType<SmartPool>(true), nullptr);
+}
+
 TEST_F(SmartPoolTest, FirstSpawnMakesPoolHolderAndOneInstance) {
     Quat turn = Quat::Euler(0, 180, 0);
     SceneObject* b = SmartPool::Spawn(bullet, {2, 3, 0}, turn);

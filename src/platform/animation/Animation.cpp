@@ -7,9 +7,6 @@
 
 namespace dm {
 
-Animation::Animation(const Animation& o)
-    : Behaviour(o), clip(o.clip), playAutomatically(o.playAutomatically), clips_(o.clips_) {}
-
 void Animation::AddClip(std::shared_ptr<const AnimationClip> c) {
     if (!c) return;
     for (auto& existing : clips_)
@@ -53,11 +50,15 @@ bool Animation::IsPlaying(std::string_view clipName) const {
     return playing_ && playing_->name == clipName;
 }
 
-void Animation::OnEnable() {
+// As the animator: the service drops the players that are off in its walk.
+void Animation::JoinServices() {
     if (!registered_) {
         registered_ = true;
         world().Service<AnimationSystem>().Add(*this);
     }
+}
+
+void Animation::OnEnable() {
     if (playAutomatically) Play();
 }
 

@@ -14,9 +14,7 @@ namespace dm {
 class Animation : public Behaviour {
     DM_KIND(Animation)
 public:
-    Animation() = default;
     // A copy has the same clips and plays nothing.
-    Animation(const Animation& o);
 
     std::shared_ptr<const AnimationClip> clip;  // the default clip, one of the clips
     bool playAutomatically = false;             // play the default clip whenever enabled
@@ -55,20 +53,23 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    void JoinServices() final;
+
 private:
     friend class AnimationSystem;
     bool StartClip(std::shared_ptr<const AnimationClip> c);
     std::shared_ptr<const AnimationClip> Find(std::string_view name) const;
 
     std::vector<std::shared_ptr<const AnimationClip>> clips_;
-    ClipBindings bindings_;
+    Runtime<ClipBindings> bindings_;
     // Held so that the bindings never meet a freed clip whose address came round again.
-    std::vector<std::shared_ptr<const AnimationClip>> boundClips_;
-    std::shared_ptr<const AnimationClip> playing_;
-    double playhead_ = 0;
-    bool fresh_ = false;
-    uint64_t serial_ = 0;
-    bool registered_ = false;
+    Runtime<std::vector<std::shared_ptr<const AnimationClip>>> boundClips_;
+    Runtime<std::shared_ptr<const AnimationClip>> playing_;
+    Runtime<double> playhead_;
+    Runtime<bool> fresh_;
+    Runtime<uint64_t> serial_;
+    Runtime<bool> registered_;
 };
 
 }  // namespace dm

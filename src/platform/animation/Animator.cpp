@@ -21,19 +21,6 @@ int HashOfPath(std::string_view prefix, std::string_view name) {
 const std::string kNoState;
 }  // namespace
 
-Animator::Animator(const Animator& o)
-    : Behaviour(o),
-      speed(o.speed),
-      updateMode(o.updateMode),
-      parameters_(o.parameters_),
-      controller_(o.controller_) {
-    // The hooks are copied with their fields; references inside a cloned tree point into the copy.
-    hooks_.resize(o.hooks_.size());
-    for (size_t s = 0; s < o.hooks_.size(); ++s)
-        for (auto& h : o.hooks_[s])
-            hooks_[s].push_back(h->Clone());
-}
-
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
     // A hook may swap the controller from inside its own call: it must outlive that call.
@@ -137,7 +124,8 @@ void Animator::Rebind() {
     ClearState();
 }
 
-void Animator::OnEnable() {
+// The service keeps handles and drops the animators that are off in its walk: nothing to leave.
+void Animator::JoinServices() {
     if (!registered_) {
         registered_ = true;
         world().Service<AnimationSystem>().Add(*this);

@@ -21,9 +21,7 @@ enum class AnimatorUpdateMode : uint8_t { Normal, UnscaledTime };
 class Animator : public Behaviour {
     DM_KIND(Animator)
 public:
-    Animator() = default;
     // A copy runs the same controller with its own copies of the hooks, from the default state.
-    Animator(const Animator& o);
 
     // FNV-1a over the name's bytes.
     static constexpr int StringToHash(std::string_view name) {
@@ -124,8 +122,10 @@ public:
                 if (auto* t = dynamic_cast<T*>(h.get())) out.push_back(t);
     }
 
-    void OnEnable() override;
     void OnDisable() override;
+
+protected:
+    void JoinServices() final;
 
 private:
     friend class AnimationSystem;
@@ -160,18 +160,17 @@ private:
 
     std::vector<Parameter> parameters_;
     std::shared_ptr<const AnimatorController> controller_;
-    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>>
-        hooks_;  // per state, this animator's own
-    std::vector<std::vector<std::unique_ptr<StateMachineBehaviour>>> retiredHooks_;
-    ClipBindings bindings_;
+    std::vector<std::vector<Cloned<StateMachineBehaviour>>> hooks_;  // per state, this animator's own
+    Runtime<std::vector<std::vector<Cloned<StateMachineBehaviour>>>> retiredHooks_;
+    Runtime<ClipBindings> bindings_;
 
-    int current_ = -1;     // state index; -1 until the default state is entered
-    double playhead_ = 0;  // seconds into the state, at the state's speed
-    bool fresh_ = false;   // the playhead has not moved since entering: events at the start are due
-    int pending_ = -1;     // state asked for by Play
-    float pendingTime_ = 0;
-    uint64_t serial_ = 0;      // bumped on every state change and reset
-    bool registered_ = false;  // in the AnimationSystem's list
+    Runtime<int, -1> current_;  // state index; -1 until the default state is entered
+    Runtime<double> playhead_;  // seconds into the state, at the state's speed
+    Runtime<bool> fresh_;       // the playhead has not moved since entering: events at the start are due
+    Runtime<int, -1> pending_;  // state asked for by Play
+    Runtime<float> pendingTime_;
+    Runtime<uint64_t> serial_;  // bumped on every state change and reset
+    Runtime<bool> registered_;  // in the AnimationSystem's list
 };
 
 }  // namespace dm

@@ -271,9 +271,6 @@ void AudioService::RunPhase(FramePhase phase) {
 
 // ---- source ------------------------------------------------------------------------------------
 
-AudioSource::AudioSource(const AudioSource& o)
-    : Component(o), clip_(o.clip_), loop_(o.loop_), mute_(o.mute_), volume_(o.volume_) {}
-
 AudioSource::~AudioSource() {
     if (!service_) return;
     AudioService::Lock lock(*service_);

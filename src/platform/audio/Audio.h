@@ -164,8 +164,7 @@ class AudioSource final : public Component {
     DM_KIND(AudioSource)
 
 public:
-    AudioSource() = default;
-    AudioSource(const AudioSource& o);  // copies the settings; the copy gets its own, silent channel
+    // A copy has the same settings and gets its own, silent channel.
     ~AudioSource() override;
 
     const AudioClip* clip() const { return clip_; }
@@ -203,8 +202,8 @@ private:
     bool loop_ = false;
     bool mute_ = false;
     float volume_ = 1;
-    AudioService* service_ = nullptr;
-    AudioMixer::ChannelId channel_ = 0;
+    Runtime<AudioService*> service_;
+    Runtime<AudioMixer::ChannelId> channel_;
 };
 
 // Start-up for a game run: loads the clips in audioDir into the world's library (each error goes to the

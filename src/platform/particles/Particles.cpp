@@ -13,21 +13,29 @@ void ParticleSystem::Awake() {
     collisions_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
 }
 
-void ParticleSystem::OnEnable() {
+void ParticleSystem::JoinServices() {
     world().Service<ParticleWorld>().Add(this);
+}
+
+void ParticleSystem::LeaveServices() {
+    if (auto* pw = world().FindService<ParticleWorld>()) pw->Remove(this);
+}
+
+void ParticleSystem::OnEnable() {
     if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
-    if (auto* pw = world().FindService<ParticleWorld>()) pw->Remove(this);
-    playing_ = emitting_ = false;
+    playing_ = false;
+    emitting_ = false;
     particles_.clear();
     collisions_.clear();
 }
 
 void ParticleSystem::Play() {
     if (playing_ && emitting_) return;
-    playing_ = emitting_ = true;
+    playing_ = true;
+    emitting_ = true;
     time_ = 0;
     emitDebt_ = 0;
     nextBurst_ = 0;
@@ -36,7 +44,8 @@ void ParticleSystem::Play() {
 }
 
 void ParticleSystem::Stop() {
-    playing_ = emitting_ = false;
+    playing_ = false;
+    emitting_ = false;
 }
 
 void ParticleSystem::Clear() {
@@ -71,12 +80,13 @@ void ParticleSystem::Simulate(float dt) {
 
     if (emitting_) {
         constexpr double kEps = 1e-6;
-        const double length = duration;
+        const double length = static_cast<double>(duration);
         double before = time_;
         time_ += static_cast<double>(dt);
         while (nextBurst_ < bursts.size() && static_cast<double>(bursts[nextBurst_].time) <= time_ + kEps)
             Emit(bursts[nextBurst_++].count);
-        emitDebt_ += static_cast<double>(rateOverTime) * (std::min(time_, length) - std::min(before, length));
+        emitDebt_ +=
+            static_cast<double>(rateOverTime) * (std::min<double>(time_, length) - std::min(before, length));
         int n = static_cast<int>(emitDebt_ + kEps);
         emitDebt_ -= n;
         Emit(n);

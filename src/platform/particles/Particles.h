@@ -109,18 +109,22 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
+
 private:
     void Emit(int count);
     void DeliverCollisions();
 
-    std::vector<Particle> particles_;
-    std::vector<ParticleCollisionEvent> collisions_;
-    std::vector<SceneObject*> hitObjects_;  // scratch: distinct objects hit this step
-    double time_ = 0;                       // double, so that sixty steps of 1/60 s make a whole second
-    double emitDebt_ = 0;
-    size_t nextBurst_ = 0;
-    bool playing_ = false;
-    bool emitting_ = false;
+    Runtime<std::vector<Particle>> particles_;
+    Runtime<std::vector<ParticleCollisionEvent>> collisions_;
+    Runtime<std::vector<SceneObject*>> hitObjects_;  // scratch: distinct objects hit this step
+    Runtime<double> time_;  // double, so that sixty steps of 1/60 s make a whole second
+    Runtime<double> emitDebt_;
+    Runtime<size_t> nextBurst_;
+    Runtime<bool> playing_;
+    Runtime<bool> emitting_;
 };
 
 // Draws the particles of the ParticleSystem on the same object.

@@ -11,12 +11,12 @@ Collider2D::~Collider2D() {
     if (scene_ && proxy_ >= 0) scene_->Remove(*this);
 }
 
-void Collider2D::OnEnable() {
+void Collider2D::JoinServices() {
     scene_ = &world().Service<PhysicsScene2D>();
     scene_->Add(*this);
 }
 
-void Collider2D::OnDisable() {
+void Collider2D::LeaveServices() {
     if (scene_ && proxy_ >= 0) scene_->Remove(*this);
 }
 

@@ -23,8 +23,6 @@ struct ColliderGeometry2D {
 
 class Collider2D : public Behaviour {
 public:
-    Collider2D() = default;
-    Collider2D(const Collider2D& o) : Behaviour(o), isTrigger(o.isTrigger), offset(o.offset) {}
     ~Collider2D() override;
 
     bool isTrigger = false;
@@ -43,13 +41,14 @@ public:
     // next refresh. For movers that want queries later in the same frame to see their new place.
     void SyncTransform();
 
-    void OnEnable() final;
-    void OnDisable() final;
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 
 private:
     friend class PhysicsScene2D;
-    PhysicsScene2D* scene_ = nullptr;
-    int proxy_ = -1;  // index in the scene's collider list while registered
+    Runtime<PhysicsScene2D*> scene_;
+    Runtime<int, -1> proxy_;  // index in the scene's collider list while registered
 };
 
 class BoxCollider2D final : public Collider2D {

@@ -1,12 +1,18 @@
 #pragma once
 // The 32 named physics and rendering layers. Names come from content/settings.json; layer 0 is
 // "Default" until the settings say otherwise.
+//
+// A mask is made from names once, where its owner is set up (a content field of layer names, or
+// Awake), and kept: never looked up by name every frame. A name that no layer has is a mistake, so
+// it is reported, not quietly left out of the mask.
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "platform/base/Log.h"
 
 namespace dm {
 
@@ -30,11 +36,14 @@ public:
         return layer >= 0 && layer < kCount ? std::string_view(Names()[static_cast<size_t>(layer)])
                                             : std::string_view{};
     }
-    // The mask of the named layers; unknown names add nothing.
+    // The mask of the named layers; an unknown name is reported and adds nothing.
     static LayerMaskBits GetMask(std::initializer_list<std::string_view> names) {
         LayerMaskBits m = 0;
         for (auto n : names)
-            if (int l = NameToLayer(n); l >= 0) m |= LayerMaskBits{1} << l;
+            if (int l = NameToLayer(n); l >= 0)
+                m |= LayerMaskBits{1} << l;
+            else
+                Log::Error("no layer is named \"" + std::string(n) + "\"; the mask leaves it out");
         return m;
     }
 

@@ -12,14 +12,6 @@ namespace dm {
 class Camera : public Behaviour {
     DM_KIND(Camera)
 public:
-    Camera() = default;
-    Camera(const Camera& o)
-        : Behaviour(o),
-          orthographicSize(o.orthographicSize),
-          backgroundColor(o.backgroundColor),
-          pixelWidth(o.pixelWidth),
-          pixelHeight(o.pixelHeight) {}
-
     float orthographicSize = 5;  // half the view's height in world units
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     static void Describe(auto& kind) {
@@ -46,12 +38,13 @@ public:
     static Camera* main(World& w);
     static Camera* main();  // in World::Current()
 
-    void OnEnable() override;
-    void OnDisable() override;
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 
 private:
     friend class RenderService;
-    int slot_ = -1;
+    Runtime<int, -1> slot_;
 };
 
 }  // namespace dm

@@ -49,10 +49,10 @@ Bounds2 SpriteRenderer::bounds() const {
     return b;
 }
 
-void SpriteRenderer::OnEnable() {
+void SpriteRenderer::JoinServices() {
     world().Service<RenderService>().Register(*this);
 }
-void SpriteRenderer::OnDisable() {
+void SpriteRenderer::LeaveServices() {
     if (auto* r = world().FindService<RenderService>()) r->Unregister(*this);
 }
 
@@ -76,10 +76,10 @@ Camera* Camera::main(World& w) {
 Camera* Camera::main() {
     return World::Current() ? main(*World::Current()) : nullptr;
 }
-void Camera::OnEnable() {
+void Camera::JoinServices() {
     world().Service<RenderService>().Register(*this);
 }
-void Camera::OnDisable() {
+void Camera::LeaveServices() {
     if (auto* r = world().FindService<RenderService>()) r->Unregister(*this);
 }
 
@@ -200,8 +200,9 @@ void RenderService::Unregister(Camera& c) {
 }
 
 Camera* RenderService::mainCamera() const {
+    static const int kMainCameraTag = Tags::Id("MainCamera");  // asked every frame: by number
     for (auto* c : cameras_)
-        if (c->object().tag == "MainCamera") return c;
+        if (c->object().tag.id() == kMainCameraTag) return c;
     return cameras_.empty() ? nullptr : cameras_.front();
 }
 

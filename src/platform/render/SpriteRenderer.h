@@ -17,15 +17,6 @@ struct Bounds2 {
 class SpriteRenderer : public Behaviour {
     DM_KIND(SpriteRenderer)
 public:
-    SpriteRenderer() = default;
-    SpriteRenderer(const SpriteRenderer& o)
-        : Behaviour(o),
-          sprite(o.sprite),
-          color(o.color),
-          sortingOrder(o.sortingOrder),
-          flipX(o.flipX),
-          flipY(o.flipY) {}
-
     const Sprite* sprite = nullptr;
     Color color = Color::White();
     int sortingOrder = 0;
@@ -43,13 +34,14 @@ public:
     // The picture's axis-aligned box in the world; empty at the object's position without a sprite.
     Bounds2 bounds() const;
 
-    void OnEnable() override;
-    void OnDisable() override;
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 
 private:
     friend class RenderService;
-    int slot_ = -1;        // place in the render service's list while registered
-    uint32_t serial_ = 0;  // tie-break between equal orders; 0 until first registered
+    Runtime<int, -1> slot_;     // place in the render service's list while registered
+    Runtime<uint32_t> serial_;  // tie-break between equal orders; 0 until first registered
 };
 
 }  // namespace dm

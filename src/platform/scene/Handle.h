@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scene/Runtime.h"
+
 namespace dm {
 
 struct Handle {
@@ -43,22 +45,20 @@ private:
     static std::vector<Slot>& Slots();
 };
 
-// Base of everything a handle can name. Copying an entity never copies its identity.
+// Base of everything a handle can name. A copy is something new: the world gives it its identity.
 class Entity {
 public:
-    Entity() = default;
-    Entity(const Entity&) {}
-    Entity& operator=(const Entity&) { return *this; }
     virtual ~Entity() = default;
     Handle handle() const { return handle_; }
 
 private:
     friend class World;
     friend class SceneObject;
-    Handle handle_;
+    Runtime<Handle> handle_;
 };
 
-// While a tree is being cloned, handles into the original are redirected to the copy.
+// While a tree is being cloned, handles into the original are redirected to the copy: a reference
+// copied or assigned in a component's copy points into the new tree, however the copy was written.
 class CloneRemap {
 public:
     static Handle Map(Handle h) {
@@ -78,14 +78,14 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(T* p) : h_(p ? p->handle() : Handle{}) {}  // NOLINT: implicit like a pointer
+    Ref(T* p) : h_(CloneRemap::Map(p ? p->handle() : Handle{})) {}  // NOLINT: implicit like a pointer
     Ref(const Ref& o) : h_(CloneRemap::Map(o.h_)) {}
     Ref& operator=(const Ref& o) {
-        h_ = o.h_;
+        h_ = CloneRemap::Map(o.h_);
         return *this;
     }
     Ref& operator=(T* p) {
-        h_ = p ? p->handle() : Handle{};
+        h_ = CloneRemap::Map(p ? p->handle() : Handle{});
         return *this;
     }
     T* get() const { return static_cast<T*>(EntityTable::Get(h_)); }

@@ -10,6 +10,7 @@
 #include "platform/base/Math.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/Routine.h"
+#include "platform/scene/Tags.h"
 
 namespace dm {
 
@@ -30,21 +31,21 @@ public:                                                       \
                                                               \
 private:
 
+// Copied by the compiler's copy constructor when its object is cloned; see Runtime.h for what a
+// copy of each member gets.
 class Component : public Entity {
 public:
-    Component() = default;
-    Component(const Component& o) : Entity(o) {}
-    Component& operator=(const Component&) = delete;
-    ~Component() override = default;
-
     virtual std::string_view KindName() const = 0;
     virtual std::unique_ptr<Component> Clone() const = 0;
 
-    SceneObject& object() const { return *object_; }
+    SceneObject& object() const {
+        SceneObject* o = object_;
+        return *o;
+    }
     World& world() const;
 
 protected:
-    SceneObject* object_ = nullptr;
+    Runtime<SceneObject*> object_;
 
 private:
     friend class World;
@@ -56,9 +57,6 @@ private:
 // Update, LateUpdate, OnDisable, OnDestroy; plus trigger contacts and particle collisions.
 class Behaviour : public Component {
 public:
-    Behaviour() = default;
-    Behaviour(const Behaviour& o) : Component(o), enabled_(o.enabled_) {}
-
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const { return live_; }
@@ -81,14 +79,42 @@ public:
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void OnParticleCollision(SceneObject& /*other*/) {}
 
+protected:
+    // How engine components join the world services that keep pointers to them (renderers, cameras,
+    // particle systems, colliders, animators): in these two, which they mark final. The world calls
+    // JoinServices just before OnEnable and LeaveServices just before OnDisable, so a subclass that
+    // overrides OnEnable or OnDisable without calling the base can neither stay out of its service
+    // nor leave a pointer behind in it. Game behaviours use OnEnable and OnDisable and leave these be.
+    virtual void JoinServices() {}
+    virtual void LeaveServices() {}
+
 private:
     friend class World;
     bool enabled_ = true;
-    bool awakened_ = false;
-    bool live_ = false;  // active in hierarchy and enabled, OnEnable delivered
-    bool started_ = false;
-    bool listed_ = false;       // in the world's tick list
-    bool startQueued_ = false;  // in the world's first-tick list
+    Runtime<bool> awakened_;
+    Runtime<bool> live_;  // active in hierarchy and enabled, OnEnable delivered
+    Runtime<bool> started_;
+    Runtime<bool> listed_;       // in the world's tick list
+    Runtime<bool> startQueued_;  // in the world's first-tick list
+};
+
+// An object's tag. It reads and compares like the tag's name; setting it keeps the world's index of
+// tagged objects up to date, so that finding objects by tag does not look at every object.
+class ObjectTag {
+public:
+    ObjectTag(const ObjectTag&) = delete;
+    ObjectTag& operator=(const ObjectTag& o) { return *this = std::string_view(o.str()); }
+    ObjectTag& operator=(std::string_view name);
+    const std::string& str() const { return Tags::Name(id_); }
+    operator std::string_view() const { return str(); }  // NOLINT: reads like the name
+    bool operator==(std::string_view name) const { return str() == name; }
+    int id() const { return id_; }
+
+private:
+    friend class SceneObject;
+    explicit ObjectTag(SceneObject& owner) : owner_(owner) {}
+    SceneObject& owner_;
+    int id_ = Tags::kUntagged;
 };
 
 class SceneObject final : public Entity {
@@ -96,7 +122,7 @@ public:
     ~SceneObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    ObjectTag tag{*this};
     int layer = 0;
 
     World& world() const { return *world_; }

@@ -5,6 +5,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <utility>
 
 namespace dm {
@@ -16,13 +17,14 @@ public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double seconds = 0;
+        std::exception_ptr failure;  // what ended the routine, if it threw; the world reports it
         Routine get_return_object() {
             return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept {}
+        void unhandled_exception() noexcept { failure = std::current_exception(); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -1,7 +1,11 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <iterator>
+#include <utility>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -37,11 +41,19 @@ Behaviour* AsBehaviour(Handle h) {
 }
 }  // namespace
 
+std::vector<World*>& World::LiveWorlds() {
+    static std::vector<World*> worlds;  // in order of construction
+    return worlds;
+}
+
 World::World() : ownPrefs_(std::make_unique<MemoryPrefStore>()), prefs_(ownPrefs_.get()) {
+    LiveWorlds().push_back(this);
     current_ = this;
 }
 
 World::~World() {
+    // The hooks of the tear-down below run in this world, whichever world was current.
+    current_ = this;
     // Tear down with the usual hooks so that behaviours can let go of what they hold.
     scenePending_ = false;
     for (SceneObject* r : std::vector<SceneObject*>(roots_))
@@ -53,10 +65,14 @@ World::~World() {
         if (e->co) e->co.destroy();
     routines_.clear();
     invokes_.clear();
-    // Services go last, in reverse order of creation, after everything that may call them.
-    while (!services_.empty())
-        services_.pop_back();
-    if (current_ == this) current_ = nullptr;
+    // Services go last, after everything that may call them. One may still look for another as it goes.
+    while (!serviceOrder_.empty()) {
+        size_t id = serviceOrder_.back();
+        serviceOrder_.pop_back();
+        services_[id].reset();
+    }
+    std::erase(LiveWorlds(), this);
+    current_ = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 void World::SetPrefs(PrefStore* prefs) {
@@ -185,16 +201,24 @@ void World::ComponentAttached(SceneObject& obj, Component& c) {
         RefreshBehaviour(*b, obj.activeInHierarchy());
 }
 
-void World::RefreshActivation(SceneObject& obj) {
-    if (obj.template_) return;
-    Handle self = obj.handle_;
-    for (size_t i = 0; i < obj.components_.size(); ++i) {
-        if (auto* b = dynamic_cast<Behaviour*>(obj.components_[i].get()))
-            RefreshBehaviour(*b, obj.activeInHierarchy());
-        if (!EntityTable::Get(self)) return;
+void World::RefreshActivation(SceneObject& top) {
+    // Depth first, parents before children. The hooks may reparent, add or remove objects, so the
+    // walk goes over handles of the children as they were when their parent was reached, not over the
+    // live child lists. Hooks that start walks of their own stack them above this one's.
+    const size_t base = activationWalk_.size();
+    activationWalk_.push_back(top.handle_);
+    while (activationWalk_.size() > base) {
+        Handle h = activationWalk_.back();
+        activationWalk_.pop_back();
+        auto* obj = static_cast<SceneObject*>(EntityTable::Get(h));
+        if (!obj) continue;
+        for (size_t i = 0; i < obj->components_.size() && EntityTable::Get(h); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(obj->components_[i].get()))
+                RefreshBehaviour(*b, obj->activeInHierarchy());
+        if (!EntityTable::Get(h)) continue;
+        for (auto it = obj->children_.rbegin(); it != obj->children_.rend(); ++it)
+            activationWalk_.push_back((*it)->handle_);
     }
-    for (size_t i = 0; i < obj.children_.size(); ++i)
-        RefreshActivation(*obj.children_[i]);
 }
 
 void World::RefreshBehaviour(Behaviour& b, bool objectActive) {
@@ -215,14 +239,21 @@ void World::RefreshBehaviour(Behaviour& b, bool objectActive) {
             b.startQueued_ = true;
             startQueue_.push_back(h);
         }
+        b.JoinServices();
         b.OnEnable();
     } else if (!shouldLive && b.live_) {
-        b.live_ = false;
-        StopRoutinesOf(b);
-        CancelInvokesOf(b);
-        compactNeeded_ = true;
-        b.OnDisable();
+        Disable(b);
     }
+}
+
+void World::Disable(Behaviour& b) {
+    b.live_ = false;
+    StopRoutinesOf(b);
+    CancelInvokesOf(b);
+    compactNeeded_ = true;
+    // Out of the services first: OnDisable may go as far as loading a scene, which frees the component.
+    b.LeaveServices();
+    b.OnDisable();
 }
 
 void World::Destroy(SceneObject* obj) {
@@ -258,6 +289,19 @@ void World::RemoveRoot(SceneObject* obj) {
     }
 }
 
+// The whole tree goes with it: a template's parts are template, a scene object's parts are not.
+void World::SetTemplate(SceneObject& top, bool asTemplate) {
+    std::vector<SceneObject*> tree{&top};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        SceneObject& o = *tree[i];
+        tree.insert(tree.end(), o.children_.begin(), o.children_.end());
+        if (o.template_ == asTemplate) continue;
+        UnfileFromTag(o);
+        o.template_ = asTemplate;
+        FileUnderTag(o);
+    }
+}
+
 void World::AddRoot(SceneObject* obj) {
     if (obj->template_)
         templates_.push_back(obj);
@@ -276,12 +320,7 @@ void World::DestroyNow(SceneObject* obj) {
     for (Handle oh : tree)
         if (auto* o = static_cast<SceneObject*>(EntityTable::Get(oh)))
             for (size_t i = 0; i < o->components_.size(); ++i)
-                if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->live_) {
-                    b->live_ = false;
-                    StopRoutinesOf(*b);
-                    CancelInvokesOf(*b);
-                    b->OnDisable();
-                }
+                if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get()); b && b->live_) Disable(*b);
     for (Handle oh : tree)
         if (auto* o = static_cast<SceneObject*>(EntityTable::Get(oh)))
             for (size_t i = 0; i < o->components_.size(); ++i)
@@ -297,6 +336,7 @@ void World::DestroyNow(SceneObject* obj) {
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
         auto* o = static_cast<SceneObject*>(EntityTable::Get(*it));
         if (!o) continue;
+        UnfileFromTag(*o);
         for (auto& c : o->components_)
             EntityTable::Release(c->handle_);
         EntityTable::Release(o->handle_);
@@ -312,12 +352,7 @@ void World::DestroyNow(SceneObject* obj) {
 void World::DestroyComponentNow(Component* c) {
     Handle h = c->handle_;
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        if (b->live_) {
-            b->live_ = false;
-            StopRoutinesOf(*b);
-            CancelInvokesOf(*b);
-            b->OnDisable();
-        }
+        if (b->live_) Disable(*b);
         if (EntityTable::Get(h) && b->awakened_) {
             b->awakened_ = false;
             b->OnDestroy();
@@ -353,14 +388,53 @@ SceneObject* World::Find(std::string_view name) const {
 }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (!o->template_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+    const int id = Tags::Find(tag);
+    if (id == Tags::kUntagged) {
+        // Nobody looks for the untagged often; they are not filed.
+        for (auto& o : objects_)
+            if (!o->template_ && o->tag.id() == id && o->activeInHierarchy()) return o.get();
+        return nullptr;
+    }
+    if (id < 0 || static_cast<size_t>(id) >= tagged_.size()) return nullptr;
+    for (SceneObject* o : tagged_[static_cast<size_t>(id)])
+        if (o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 void World::FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
-    for (auto& o : objects_)
-        if (!o->template_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    const int id = Tags::Find(tag);
+    if (id == Tags::kUntagged) {
+        for (auto& o : objects_)
+            if (!o->template_ && o->tag.id() == id && o->activeInHierarchy()) out.push_back(o.get());
+        return;
+    }
+    if (id < 0 || static_cast<size_t>(id) >= tagged_.size()) return;
+    for (SceneObject* o : tagged_[static_cast<size_t>(id)])
+        if (o->activeInHierarchy()) out.push_back(o);
+}
+
+void World::FileUnderTag(SceneObject& obj) {
+    const int id = obj.tag.id();
+    if (obj.template_ || id == Tags::kUntagged) return;
+    if (tagged_.size() <= static_cast<size_t>(id)) tagged_.resize(static_cast<size_t>(id) + 1);
+    tagged_[static_cast<size_t>(id)].push_back(&obj);
+}
+
+void World::UnfileFromTag(SceneObject& obj) {
+    const int id = obj.tag.id();
+    if (obj.template_ || id == Tags::kUntagged || tagged_.size() <= static_cast<size_t>(id)) return;
+    auto& list = tagged_[static_cast<size_t>(id)];
+    if (auto it = std::find(list.begin(), list.end(), &obj); it != list.end()) list.erase(it);
+}
+
+ObjectTag& ObjectTag::operator=(std::string_view name) {
+    const int id = Tags::Id(name);
+    if (id == id_) return *this;
+    World& w = owner_.world();
+    w.UnfileFromTag(owner_);
+    id_ = id;
+    w.FileUnderTag(owner_);
+    return *this;
 }
 
 // ---- scenes -----------------------------------------------------------------------------------
@@ -498,9 +572,7 @@ RoutineId World::StartRoutine(Behaviour& owner, Routine r) {
     e->co = r.Release();
     if (!e->co) return {};
     routines_.push_back(std::move(entry));
-    e->running = true;
-    e->co.resume();
-    e->running = false;
+    ResumeRoutine(*e);
     RoutineId id = e->id;
     if (e->finished || e->co.done()) {
         e->finished = true;
@@ -510,6 +582,44 @@ RoutineId World::StartRoutine(Behaviour& owner, Routine r) {
     }
     ScheduleRoutine(*e);
     return id;
+}
+
+namespace {
+#ifdef NDEBUG
+World::RoutineFailureStop routineFailureStop = nullptr;
+#else
+void StopTheGame(std::string_view report) {
+    std::fprintf(stderr, "stopped (debug build): %.*s\n", static_cast<int>(report.size()), report.data());
+    std::abort();
+}
+World::RoutineFailureStop routineFailureStop = StopTheGame;
+#endif
+}  // namespace
+
+World::RoutineFailureStop World::SetRoutineFailureStop(RoutineFailureStop stop) {
+    return std::exchange(routineFailureStop, stop);
+}
+
+void World::ResumeRoutine(RoutineEntry& e) {
+    e.running = true;
+    e.co.resume();
+    e.running = false;
+    std::exception_ptr failure = std::exchange(e.co.promise().failure, nullptr);
+    if (!failure) return;
+    std::string what = "an exception of an unknown type";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& x) {
+        what = x.what();
+    } catch (...) {
+    }
+    const Behaviour* owner = AsBehaviour(e.owner);
+    std::string report = "a routine of " +
+                         (owner ? std::string(owner->KindName()) + " on \"" + owner->object().name + "\""
+                                : std::string("a destroyed behaviour")) +
+                         " stopped on an exception: " + what;
+    Log::Error(report);
+    if (routineFailureStop) routineFailureStop(report);
 }
 
 void World::ScheduleRoutine(RoutineEntry& e) {
@@ -534,9 +644,7 @@ void World::RunRoutines(WaitKind pass) {
             e->finished = true;
             continue;
         }
-        e->running = true;
-        e->co.resume();
-        e->running = false;
+        ResumeRoutine(*e);
         if (e->finished || e->co.done())
             e->finished = true;
         else
@@ -710,7 +818,7 @@ void SceneObject::SetParent(SceneObject* p, bool worldPositionStays) {
     parent_ = p;
     if (p) {
         p->children_.push_back(this);
-        template_ = p->template_;
+        if (template_ != p->template_) world_->SetTemplate(*this, p->template_);
     } else {
         world_->AddRoot(this);
     }
@@ -721,12 +829,11 @@ void SceneObject::SetParent(SceneObject* p, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
     }
-    if (!template_) {
-        if (world_->batchDepth_ > 0)
-            world_->batchRoots_.push_back(handle_);
-        else
-            world_->RefreshActivation(*this);
-    }
+    // Also when it went into a template: what was running in it stops.
+    if (world_->batchDepth_ > 0)
+        world_->batchRoots_.push_back(handle_);
+    else
+        world_->RefreshActivation(*this);
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const {

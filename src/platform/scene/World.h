@@ -62,7 +62,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world that engine-wide facades (the pool, the registry's look-ups) work in.
+    // The world that engine-wide facades (the pool, the registry's look-ups, saved data) work in: the
+    // newest world still alive. A scratch world (a content check) hands it back when it ends.
+    // Components reach their own world through world(); this is for static calls with nothing at hand.
     static World* Current() { return current_; }
 
     // Objects.
@@ -106,7 +108,7 @@ public:
     int unloadUnusedAssetsCalls() const { return unloadCalls_; }
     int collectMemoryCalls() const { return collectCalls_; }
 
-    // Finding objects; only active ones, as in play.
+    // Finding objects; only active ones, as in play. By tag, the first found is the one tagged first.
     SceneObject* Find(std::string_view name) const;
     SceneObject* FindWithTag(std::string_view tag) const;
     void FindObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
@@ -139,12 +141,18 @@ public:
     PrefStore& prefs() { return *prefs_; }
     void SetPrefs(PrefStore* prefs);
 
-    // The world's one T, made on first request. Services outlive every object of the world.
+    // The world's one T, made on first request. Services outlive every object of the world and go in
+    // reverse order of completed construction, so each outlives the services made after it; one that
+    // T's constructor asks for is completed first, and so outlives T.
     template <class T>
     T& Service() {
         size_t id = ServiceId<T>();
         if (services_.size() <= id) services_.resize(id + 1);
-        if (!services_[id]) services_[id] = std::make_unique<T>(*this);
+        if (!services_[id]) {
+            auto made = std::make_unique<T>(*this);
+            services_[id] = std::move(made);
+            serviceOrder_.push_back(id);
+        }
         return static_cast<T&>(*services_[id]);
     }
     // The world's T if it has been made, else null.
@@ -153,6 +161,13 @@ public:
         size_t id = ServiceId<T>();
         return id < services_.size() ? static_cast<T*>(services_[id].get()) : nullptr;
     }
+
+    // An exception that ends a routine is reported in the log with the routine's behaviour (its kind
+    // and its object's name), and then handed to this stop. Debug builds stop the game there, where
+    // the fault is fresh; release builds go on without that routine. Tests set their own; the
+    // previous one is returned.
+    using RoutineFailureStop = void (*)(std::string_view report);
+    static RoutineFailureStop SetRoutineFailureStop(RoutineFailureStop stop);
 
     // Groups object creation so that hooks run once the whole tree exists.
     class Batch {
@@ -168,6 +183,7 @@ public:
 
 private:
     friend class SceneObject;
+    friend class ObjectTag;
     friend class Behaviour;
     struct RoutineEntry;
     struct InvokeEntry;
@@ -176,11 +192,16 @@ private:
     void Register(SceneObject* obj);
     void AddRoot(SceneObject* obj);
     void RemoveRoot(SceneObject* obj);
+    // The tag index: every object of the scene (templates are not) that has a tag, filed under it.
+    void FileUnderTag(SceneObject& obj);
+    void UnfileFromTag(SceneObject& obj);
+    void SetTemplate(SceneObject& top, bool asTemplate);
     void EndBatch();
     void ComponentAttached(SceneObject& obj, Component& c);
     // Delivers Awake, OnEnable and OnDisable to match the active flags below obj.
     void RefreshActivation(SceneObject& obj);
     void RefreshBehaviour(Behaviour& b, bool objectActive);
+    void Disable(Behaviour& b);
     void DestroyNow(SceneObject* obj);
     void DestroyComponentNow(Component* c);
     void FlushDestruction();
@@ -195,6 +216,7 @@ private:
     RoutineId StartRoutine(Behaviour& owner, Routine r);
     void StopRoutine(RoutineId id);
     void StopRoutinesOf(const Behaviour& owner);
+    void ResumeRoutine(RoutineEntry& e);
     void ScheduleRoutine(RoutineEntry& e);
     void AddInvoke(Behaviour& owner, std::function<void()> fn, float delay, float interval);
     void CancelInvokesOf(const Behaviour& owner);
@@ -210,16 +232,20 @@ private:
     }
 
     static inline World* current_ = nullptr;
-    std::vector<std::unique_ptr<WorldService>> services_;
+    static std::vector<World*>& LiveWorlds();
+    std::vector<std::unique_ptr<WorldService>> services_;  // by type id
+    std::vector<size_t> serviceOrder_;                     // type ids in order of completed construction
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> templates_;
-    std::vector<Handle> behaviours_;  // tick list, in order of first enable
+    std::vector<std::vector<SceneObject*>> tagged_;  // by tag number, in order of tagging
+    std::vector<Handle> behaviours_;                 // tick list, in order of first enable
     std::vector<Handle> startQueue_;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> destroyComponentQueue_;
-    std::vector<Handle> batchRoots_;  // objects whose hooks wait for the batch to end
+    std::vector<Handle> batchRoots_;      // objects whose hooks wait for the batch to end
+    std::vector<Handle> activationWalk_;  // RefreshActivation's stack, kept to walk without allocating
     int batchDepth_ = 0;
     bool compactNeeded_ = false;
 

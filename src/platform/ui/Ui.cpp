@@ -97,12 +97,12 @@ void Canvas::Awake() {
     world().Service<EventSystem>();
 }
 
-void Canvas::OnEnable() {
+void Canvas::JoinServices() {
     auto& list = world().Service<UiSystem>().canvases_;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.emplace_back(this);
 }
 
-void Canvas::OnDisable() {
+void Canvas::LeaveServices() {
     auto& list = world().Service<UiSystem>().canvases_;
     std::erase_if(list, [&](const Ref<Canvas>& r) { return r.get() == this || !r; });
 }
@@ -122,12 +122,12 @@ EnumNames<ControlRole> NamesOf(ControlRole) {
     return {"ControlRole", RoleNames()};
 }
 
-void VirtualFingerTarget::OnEnable() {
+void VirtualFingerTarget::JoinServices() {
     auto& list = world().Service<UiSystem>().targets_;
     if (std::find(list.begin(), list.end(), this) == list.end()) list.emplace_back(this);
 }
 
-void VirtualFingerTarget::OnDisable() {
+void VirtualFingerTarget::LeaveServices() {
     auto& list = world().Service<UiSystem>().targets_;
     std::erase_if(list, [&](const Ref<VirtualFingerTarget>& r) { return r.get() == this || !r; });
 }

@@ -148,8 +148,10 @@ public:
     static Canvas* RootOf(const SceneObject& obj);
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
+
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 };
 
 // ---- graphics ----------------------------------------------------------------------------------
@@ -399,8 +401,10 @@ class VirtualFingerTarget final : public Behaviour {
 public:
     ControlRole role{};
     static void Describe(auto& kind) { kind.Field("role", &VirtualFingerTarget::role); }
-    void OnEnable() override;
-    void OnDisable() override;
+
+protected:
+    void JoinServices() final;
+    void LeaveServices() final;
 };
 
 // ---- drawing -----------------------------------------------------------------------------------

@@ -56,6 +56,24 @@ TEST(Particles, EmitOverTimeAndInBursts) {
     EXPECT_FALSE(e.ps->isPlaying());
 }
 
+// What a system holds while it plays is its own: a copy of a playing one starts empty and still.
+TEST(Particles, ACopyOfAPlayingSystemStartsEmpty) {
+    World w;
+    Emitter e(w);
+    e.ps->rateOverTime = 60;
+    e.ps->Play();
+    e.Frames(10);
+    ASSERT_GT(e.ps->particleCount(), 0);
+    auto* copy = w.Instantiate(*e.obj)->GetComponent<ParticleSystem>();
+    e.Frames(1);
+    EXPECT_EQ(copy->particleCount(), 0);
+    EXPECT_FALSE(copy->isPlaying());
+    EXPECT_EQ(copy->rateOverTime, 60) << "the settings are copied";
+    copy->Play();
+    e.Frames(30);
+    EXPECT_EQ(copy->particleCount(), 30);
+}
+
 TEST(Particles, StopEndsEmissionAndTimeScaleFreezes) {
     World w;
     Emitter e(w);

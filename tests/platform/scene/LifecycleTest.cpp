@@ -147,6 +147,50 @@ TEST_F(Lifecycle, ObjectsAddedOrRemovedDuringTheWalkAreSafe) {
     EXPECT_EQ(journal, (std::vector<std::string>{"late.Start", "late.Update", "late.LateUpdate"}));
 }
 
+// Moves its own object to the root when it receives the chosen hook.
+class Leaver : public Behaviour {
+    DM_KIND(Leaver)
+public:
+    explicit Leaver(bool whenAwake = true) : inAwake(whenAwake) {}
+    bool inAwake;
+    void Awake() override {
+        if (inAwake) object().SetParent(nullptr);
+    }
+    void OnEnable() override {
+        if (!inAwake) object().SetParent(nullptr);
+    }
+};
+
+TEST_F(Lifecycle, AChildThatLeavesItsParentInAHookDoesNotMakeItsSiblingsMissTheirs) {
+    const std::vector<std::string> expected{"b.Awake",      "b.OnEnable",  "c.Awake",  "c.OnEnable",
+                                            "b.Start",      "c.Start",     "b.Update", "c.Update",
+                                            "b.LateUpdate", "c.LateUpdate"};
+    for (bool inAwake : {true, false}) {
+        SCOPED_TRACE(inAwake ? "leaves in Awake" : "leaves in OnEnable");
+        journal.clear();
+        World w;
+        SceneObject* parent = w.CreateTemplate("p");
+        w.CreateObject("leaver", parent)->AddComponent<Leaver>(inAwake);
+        w.CreateObject("b", parent)->AddComponent<Recorder>("b");
+        w.CreateObject("c", parent)->AddComponent<Recorder>("c");
+
+        // Woken by activation, and as a copy in one batch.
+        parent->SetActive(false);
+        SceneObject* hidden = w.Instantiate(*parent);
+        hidden->SetActive(true);
+        w.StepFixed();
+        EXPECT_EQ(journal, expected);
+        w.Destroy(hidden);
+        w.StepFixed();
+
+        journal.clear();
+        parent->SetActive(true);
+        w.Instantiate(*parent);
+        w.StepFixed();
+        EXPECT_EQ(journal, expected);
+    }
+}
+
 TEST_F(Lifecycle, ScenesLoadAtTheEndOfTheFrameAndKeepPersistentObjects) {
     world.RegisterScene("A", [](World& w) {
         w.CreateObject("a")->AddComponent<Recorder>("a");

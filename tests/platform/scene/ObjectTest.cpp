@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/scene/World.h"
 
 using namespace dm;
@@ -121,6 +123,75 @@ TEST(Lookup, FindByNameTagAndKindSeesActiveSceneObjectsOnly) {
     EXPECT_EQ(w.FindObjectOfType<Marker>(), a->GetComponent<Marker>());
 }
 
+// Finding by tag reads an index of tagged objects; each change below must keep it right.
+TEST(Lookup, FindingByTagFollowsChangesOfTagActivationAndLife) {
+    World w;
+    SceneObject* t = w.CreateTemplate("Zombie");
+    t->tag = "Enemy";
+    SceneObject* a = w.Instantiate(*t);
+    SceneObject* b = w.CreateObject("b");
+    b->tag = "Enemy";
+    SceneObject* holder = w.CreateObject("holder");
+    SceneObject* inside = w.CreateObject("inside", holder);
+    inside->tag = "Enemy";
+    using List = std::vector<SceneObject*>;
+    auto enemies = [&] {
+        List out;
+        w.FindObjectsWithTag("Enemy", out);
+        EXPECT_EQ(w.FindWithTag("Enemy"), out.empty() ? nullptr : out.front());
+        return out;
+    };
+    EXPECT_EQ(enemies(), (List{a, b, inside})) << "in order of tagging, and not the template";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        List expected;
+    };
+    const Step steps[] = {
+        {"retagged", [&] { a->tag = "Player"; }, {b, inside}},
+        {"tagged back", [&] { a->tag = "Enemy"; }, {b, inside, a}},
+        {"deactivated", [&] { b->SetActive(false); }, {inside, a}},
+        {"its parent deactivated", [&] { holder->SetActive(false); }, {a}},
+        {"activated again", [&] { b->SetActive(true), holder->SetActive(true); }, {b, inside, a}},
+        {"destroyed", [&] { w.Destroy(b), w.StepFixed(); }, {inside, a}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(enemies(), step.expected);
+    }
+    EXPECT_EQ(w.FindWithTag("Player"), nullptr);
+    EXPECT_EQ(w.FindWithTag("Nobody"), nullptr);
+    EXPECT_EQ(w.FindWithTag("Untagged"), holder);
+}
+
+// A tree moved into a template becomes template, all of it; moved out, all of it is in the scene.
+TEST(Templates, ATreeMovedInOrOutOfATemplateGoesWhole) {
+    World w;
+    SceneObject* t = w.CreateTemplate("Zombie");
+    SceneObject* holder = w.CreateObject("holder");
+    SceneObject* inside = w.CreateObject("inside", holder);
+    inside->tag = "Enemy";
+    Other* ticking = inside->AddComponent<Other>();
+
+    holder->SetParent(t);
+    EXPECT_TRUE(inside->isTemplate());
+    EXPECT_FALSE(inside->activeInHierarchy());
+    EXPECT_FALSE(ticking->isActiveAndEnabled()) << "a template runs nothing";
+    EXPECT_EQ(w.FindWithTag("Enemy"), nullptr);
+
+    SceneObject* copy = w.Instantiate(*t);
+    EXPECT_EQ(w.FindWithTag("Enemy"), copy->FindChild("holder/inside"));
+
+    holder->SetParent(w.CreateObject("street"));
+    EXPECT_FALSE(inside->isTemplate());
+    EXPECT_TRUE(ticking->isActiveAndEnabled());
+    std::vector<SceneObject*> found;
+    w.FindObjectsWithTag("Enemy", found);
+    EXPECT_EQ(found, (std::vector<SceneObject*>{copy->FindChild("holder/inside"), inside}));
+}
+
 TEST(Refs, ReadAsNoneOnceTheTargetIsDestroyed) {
     World w;
     SceneObject* o = w.CreateObject("o");
@@ -175,6 +246,42 @@ TEST(Templates, ClonesPointTheirInnerReferencesIntoTheCopy) {
     EXPECT_EQ(copy->position(), (Vec3{3, 4, 0}));
     EXPECT_EQ(w.FindTemplate("Zombie"), t);
     EXPECT_EQ(w.Find("Zombie"), copy);
+}
+
+// Copies its references by assignment, as a hand-written copy might.
+class Linker : public Behaviour {
+    DM_KIND(Linker)
+public:
+    Linker() = default;
+    Linker(const Linker& o) : Behaviour(o) {
+        target = o.target;
+        peer = o.peer.get();
+        outside = o.outside;
+    }
+    Ref<SceneObject> target;
+    Ref<Marker> peer;
+    Ref<SceneObject> outside;
+};
+
+TEST(Templates, ReferencesAssignedWhileCopyingPointIntoTheCopyToo) {
+    World w;
+    SceneObject* outside = w.CreateObject("outside");
+    SceneObject* t = w.CreateTemplate("Zombie");
+    SceneObject* head = w.CreateObject("Head", t);
+    Linker* l = t->AddComponent<Linker>();
+    l->target = head;
+    l->peer = head->AddComponent<Marker>();
+    l->outside = outside;
+
+    SceneObject* copy = w.Instantiate(*t);
+    Linker* cl = copy->GetComponent<Linker>();
+    SceneObject* copyHead = copy->FindChild("Head");
+    EXPECT_EQ(cl->target.get(), copyHead);
+    EXPECT_EQ(cl->peer.get(), copyHead->GetComponent<Marker>());
+    EXPECT_EQ(cl->outside.get(), outside);
+    // Outside a copy an assignment is a plain assignment.
+    cl->target = l->target;
+    EXPECT_EQ(cl->target.get(), head);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "platform/base/Log.h"
 #include "platform/scene/World.h"
 
 using namespace dm;
@@ -112,5 +115,81 @@ TEST_F(Routines, RepeatingCallsStartAfterTheIntervalAndStopOnDisable) {
     Frames(120);
     EXPECT_EQ(calls, 3);
 }
+
+class Gunner : public Behaviour {
+    DM_KIND(Gunner)
+public:
+    int ticks = 0;
+    void Update() override { ++ticks; }
+    Routine ThrowsAtOnce() {
+        throw std::runtime_error("out of ammunition");
+        co_return;
+    }
+    Routine ThrowsLater() {
+        co_await NextFrame();
+        co_await WaitSeconds(0.01);
+        throw std::runtime_error("jammed");
+    }
+    Routine ThrowsSomethingElse() {
+        co_await EndOfFrame();
+        throw 7;
+    }
+};
+
+// Keeps the reports instead of stopping the game, while it lives.
+struct KeepRoutineFailures {
+    KeepRoutineFailures() {
+        reports().clear();
+        previous = World::SetRoutineFailureStop([](std::string_view r) { reports().emplace_back(r); });
+    }
+    ~KeepRoutineFailures() { World::SetRoutineFailureStop(previous); }
+    KeepRoutineFailures(const KeepRoutineFailures&) = delete;
+    KeepRoutineFailures& operator=(const KeepRoutineFailures&) = delete;
+    static std::vector<std::string>& reports() {
+        static std::vector<std::string> r;
+        return r;
+    }
+    World::RoutineFailureStop previous;
+};
+
+TEST_F(Routines, AnExceptionIsReportedWithTheRoutinesBehaviourAndStopsOnlyThatRoutine) {
+    struct Case {
+        const char* name;
+        Routine (Gunner::*routine)();
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{"in the first step", &Gunner::ThrowsAtOnce, "out of ammunition"},
+          Case{"after waits", &Gunner::ThrowsLater, "jammed"},
+          Case{"not a std::exception", &Gunner::ThrowsSomethingElse, "an exception of an unknown type"}}) {
+        SCOPED_TRACE(c.name);
+        KeepRoutineFailures stops;
+        MemoryLogSink log;
+        Gunner* g = world.CreateObject("Gunner 2")->AddComponent<Gunner>();
+        g->StartRoutine((g->*c.routine)());
+        Frames(3);
+        const std::string report =
+            std::string("a routine of Gunner on \"Gunner 2\" stopped on an exception: ") + c.what;
+        EXPECT_EQ(KeepRoutineFailures::reports(), std::vector<std::string>{report});
+        ASSERT_EQ(log.entries.size(), 1u);
+        EXPECT_EQ(log.entries[0].level, LogLevel::Error);
+        EXPECT_EQ(log.entries[0].message, report);
+        EXPECT_EQ(g->ticks, 3) << "the behaviour goes on";
+        world.Destroy(&g->object());
+    }
+}
+
+#ifndef NDEBUG
+TEST(RoutinesDeathTest, DebugBuildsStopTheGameAtTheFault) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            World world;
+            Gunner* g = world.CreateObject("Gunner 2")->AddComponent<Gunner>();
+            g->StartRoutine(g->ThrowsAtOnce());
+        },
+        "a routine of Gunner on \"Gunner 2\" stopped on an exception: out of ammunition");
+}
+#endif
 
 }  // namespace
