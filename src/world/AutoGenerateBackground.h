@@ -15,10 +15,6 @@ public:
     std::vector<const Sprite*> sprites;  // one piece kind each
     int sortLayerIndex = 0;              // the sorting order of every piece
 
-    AutoGenerateBackground() = default;
-    AutoGenerateBackground(const AutoGenerateBackground& o)
-        : BackgroundGenerator(o), sprites(o.sprites), sortLayerIndex(o.sortLayerIndex) {}
-
     static void Describe(auto& kind) {
         DescribeStrip(kind);
         kind.Field("sprites", &AutoGenerateBackground::sprites)

@@ -23,20 +23,12 @@ public:
     int numberPreload = 1;
     bool isRandom = false;  // a gap of 0 to 3 units after each piece
     float distanceDeActive = 20;
-    std::deque<Ref<SceneObject>> activeSprites;   // live pieces, leftmost first
-    std::vector<std::unique_ptr<Kind>> elements;  // boxed, so that markers may point at them
-    Vec3 lastPostion;                             // local: the left edge of the next piece
+    // A copy starts with its own empty strip; its kinds are built when it is created.
+    Runtime<std::deque<Ref<SceneObject>>> activeSprites;   // live pieces, leftmost first
+    Runtime<std::vector<std::unique_ptr<Kind>>> elements;  // boxed, so that markers may point at them
+    Vec3 lastPostion;                                      // local: the left edge of the next piece
 
     static constexpr float kMaxGap = 3;
-
-    BackgroundGenerator() = default;
-    // A copy starts with its own empty strip; its kinds are built when it is created.
-    BackgroundGenerator(const BackgroundGenerator& o)
-        : Behaviour(o),
-          startPostion(o.startPostion),
-          numberPreload(o.numberPreload),
-          isRandom(o.isRandom),
-          distanceDeActive(o.distanceDeActive) {}
 
     template <class K>
     static void DescribeStrip(K& kind) {

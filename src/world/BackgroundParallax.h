@@ -14,10 +14,6 @@ public:
     std::vector<Ref<SceneObject>> segments;  // templates, one piece kind each
     float segmentLenght = 1;
 
-    BackgroundParallax() = default;
-    BackgroundParallax(const BackgroundParallax& o)
-        : BackgroundGenerator(o), segments(o.segments), segmentLenght(o.segmentLenght) {}
-
     static void Describe(auto& kind) {
         DescribeStrip(kind);
         kind.Templates("segments", &BackgroundParallax::segments)

@@ -24,11 +24,8 @@ public:
 class ElementIdentify : public Component {
     DM_KIND(ElementIdentify)
 public:
-    ElementIdentify() = default;
     // A copied piece belongs to no generator's kind.
-    ElementIdentify(const ElementIdentify& o) : Component(o) {}
-
-    ElementBackground* element = nullptr;
+    Runtime<ElementBackground*> element;
 };
 
 }  // namespace dm

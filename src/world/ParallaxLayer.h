@@ -11,9 +11,6 @@ class ParallaxLayer : public Behaviour {
 public:
     float factor = 0.5f;  // 0 stays with the street, 1 moves with the camera
 
-    ParallaxLayer() = default;
-    ParallaxLayer(const ParallaxLayer& o) : Behaviour(o), factor(o.factor) {}
-
     static void Describe(auto& kind) { kind.Field("factor", &ParallaxLayer::factor); }
 
     void Start() override;

@@ -22,11 +22,8 @@ public:
 class SegmentIdentify : public Component {
     DM_KIND(SegmentIdentify)
 public:
-    SegmentIdentify() = default;
     // A copied piece belongs to no generator's kind.
-    SegmentIdentify(const SegmentIdentify& o) : Component(o) {}
-
-    SegmentBackground* element = nullptr;
+    Runtime<SegmentBackground*> element;
 };
 
 }  // namespace dm
