@@ -39,7 +39,8 @@ void CharacterPhysicController::Move(Vec2 deltaMovement) {
 
 void CharacterPhysicController::CaculateRayOrigins() {
     Vec3 p = _transform->position();
-    Vec2 size = _boxCollider->size, offset = _boxCollider->offset;
+    const BoxCollider2D& box = *_boxCollider;
+    Vec2 size = box.size, offset = box.offset;
     Vec2 half = size / 2;
     float s = default_skinWidth;
     _raycastTopLeft = p + Vec3{offset.x - half.x + s, offset.y + half.y - s, 0};
@@ -71,19 +72,19 @@ void CharacterPhysicController::Pass(bool horizontal, Vec2& deltaMovement, bool 
     hitLastRay = false;
     float length = std::fabs(delta) + s;
     PhysicsScene2D& physics = world().Service<PhysicsScene2D>();
-
+    const BoxCollider2D* box = _boxCollider.get();
     for (int i = 0; i < rays; ++i) {
         const float along = static_cast<float>(i) * spacing;
         Vec2 origin = horizontal ? Vec2{base.x, base.y + along} : Vec2{base.x + along, base.y};
-        RaycastHit2D hit = physics.Raycast(origin, dir, length, layerInteract);
+        // A ray that starts in our own collider is cast again from just outside it.
+        const float shift = positive ? s + 0.01f : -(s + 0.01f);
+        Vec2 outside = origin;
+        (horizontal ? outside.x : outside.y) = (horizontal ? base.x : base.y) + shift;
+        MoverHit cast =
+            physics.MoverRaycast(origin, dir, length, outside, length - s, layerInteract, object(), box);
+        const RaycastHit2D& hit = cast.hit;
         if (!hit) continue;
-        if (hit.object() == &object()) {
-            // The ray started in our own collider: try again from just outside it.
-            const float shift = positive ? s + 0.01f : -(s + 0.01f);
-            (horizontal ? origin.x : origin.y) = (horizontal ? base.x : base.y) + shift;
-            hit = physics.Raycast(origin, dir, length - s, layerInteract);
-            if (!hit) continue;
-        }
+        if (cast.restarted) origin = outside;
         if (gliding) {
             if (hit.tag() != TagManagers::EnemyTag) {
                 if (i == 0) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <vector>
+
 #include "platform/physics/Physics2D.h"
 #include "platform/scene/World.h"
 #include "player/CharacterPhysicController.h"
@@ -179,6 +184,53 @@ TEST_F(Motor, APausedGameDoesNotMove) {
     world.StepFixed();
     world.time().timeScale = 0;
     EXPECT_EQ(Step(m, {3, 3}), (Vec2{0, 0}));
+}
+
+// Every position of a small crowd over a few seconds, hashed bit for bit: characters of both styles,
+// with and without their own layer in the mask, mirrored and offset boxes, pressing into walls,
+// ledges, enemies and each other. A change to the motor or to the queries under it that moves
+// anything by a single bit changes the hash.
+TEST_F(Motor, ACrowdRunRepeatsBitForBit) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> ux(0, 12), uy(-3, 3), usize(0.3f, 1.5f), uspeed(-4, 4);
+    // Drawn one by one: the order in which a call's arguments are made differs between compilers.
+    for (int i = 0; i < 40; ++i) {
+        Vec2 at{ux(rng), uy(rng)};
+        Vec2 size{usize(rng), usize(rng) * 0.5f};
+        Box(at, size, i % 4 ? "Untagged" : "Enemy");
+    }
+    Box({6, -4}, {16, 1});
+    Box({-1, 0}, {1, 10});
+    Box({13, 0}, {1, 10});
+    std::vector<CharacterPhysicController*> crowd;
+    for (int i = 0; i < 30; ++i) {
+        auto* m =
+            Character(i % 2 ? TypeControl::GlideController : TypeControl::DefaultController, i % 3 == 0);
+        SceneObject& o = m->object();
+        o.tag = i % 5 ? "Enemy" : "Player";
+        o.localPosition = {ux(rng), uy(rng), 0};
+        if (i % 4 == 1) o.localScale = {-1, 1, 1};
+        if (i % 7 == 2) m->object().GetComponent<BoxCollider2D>()->offset = {0.1f, -0.05f};
+        crowd.push_back(m);
+    }
+    world.StepFixed();
+    uint64_t hash = 1469598103934665603u;
+    auto mix = [&hash](float f) { hash = (hash ^ std::bit_cast<uint32_t>(f)) * 1099511628211u; };
+    for (int frame = 0; frame < 240; ++frame) {
+        for (auto* m : crowd) {
+            if (frame % 30 == 0) {
+                m->SetHorizontalForce(uspeed(rng));
+                m->SetVerticalForce(uspeed(rng) * 0.5f);
+            }
+        }
+        world.StepFixed();
+        for (auto* m : crowd) {
+            Vec3 p = m->object().position();
+            mix(p.x);
+            mix(p.y);
+        }
+    }
+    EXPECT_EQ(hash, 7823989723685248825u);
 }
 
 }  // namespace

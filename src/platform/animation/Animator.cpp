@@ -270,8 +270,9 @@ void Animator::Evaluate(float deltaTime) {
         return;
     }
 
-    AnimatorStateInfo info = InfoOf(current_);
     auto& list = hooks_[static_cast<size_t>(current_)];
+    if (list.empty()) return;  // most states have no hooks; spare them the state's info
+    AnimatorStateInfo info = InfoOf(current_);
     for (size_t i = 0; i < list.size(); ++i) {
         list[i]->OnStateUpdate(*this, info, 0);
         if (!StillHere(serial)) return;

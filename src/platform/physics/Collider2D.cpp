@@ -26,6 +26,17 @@ void Collider2D::SyncTransform() {
 
 ColliderGeometry2D BoxCollider2D::ComputeGeometry() const {
     const SceneObject& o = object();
+    if (!o.parent() && o.localRotation == Quat{}) {
+        // A root that is not turned, as most movers are: the same box without the turning.
+        Vec3 s = o.localScale;
+        float hx = std::fabs(size.x * s.x * 0.5f), hy = std::fabs(size.y * s.y * 0.5f);
+        Vec2 c = o.localPosition.xy() + Vec2{s.x * offset.x, s.y * offset.y};
+        ColliderGeometry2D g;
+        g.center = c;
+        g.min = {c.x - hx, c.y - hy};
+        g.max = {c.x + hx, c.y + hy};
+        return g;
+    }
     Vec3 c = o.TransformPoint(Vec3(offset));
     Quat r = o.rotation();
     Vec3 s = o.lossyScale();

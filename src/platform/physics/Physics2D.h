@@ -66,6 +66,12 @@ struct RaycastHit2D {
     }
 };
 
+// What a mover's ray met (PhysicsScene2D::MoverRaycast), and whether that was the second cast.
+struct MoverHit {
+    RaycastHit2D hit;
+    bool restarted = false;
+};
+
 class PhysicsScene2D final : public WorldService, public FrameHook {
 public:
     explicit PhysicsScene2D(World& world);
@@ -93,6 +99,14 @@ public:
                     std::vector<RaycastHit2D>& results);
     void CircleCastAll(Vec2 origin, float radius, Vec2 direction, float distance, LayerMaskBits layerMask,
                        std::vector<RaycastHit2D>& results);
+
+    // A mover's ray, which starts inside the mover's own box when the mover's layer is in the mask:
+    // the ray from origin, and when the first collider it meets is one of self's, the ray from
+    // restart (on the same line, outside the box) for restartDistance instead. The same as those
+    // two Raycast calls; but when the first starts in ownBox, short rays along an axis make both
+    // casts in one walk of the grid.
+    MoverHit MoverRaycast(Vec2 origin, Vec2 direction, float distance, Vec2 restart, float restartDistance,
+                          LayerMaskBits layerMask, const SceneObject& self, const Collider2D* ownBox);
 
     // Re-reads every collider's transform now.
     void SyncTransforms();
@@ -152,8 +166,16 @@ private:
     template <class Test>
     bool FirstHitWith(const Cast& c, Candidate& best, Test&& test) const;
     bool FirstHit(const Cast& c, Candidate& best) const;
-    bool ShortAxisRay(Vec2 origin, int axis, float sign, float length, LayerMaskBits mask,
-                      Candidate& best) const;
+    struct AxisRay {
+        float u;  // the origin along the ray's axis
+        float length;
+    };
+    bool IsShortAxisRay(Vec2 origin, Vec2 direction, float distance, int& axis) const;
+    bool FirstRayHit(Vec2 origin, Vec2 direction, float distance, LayerMaskBits layerMask,
+                     Candidate& best) const;
+    template <int K>
+    void ShortAxisRays(const AxisRay (&rays)[K], float v, int axis, float sign, LayerMaskBits mask,
+                       Candidate (&best)[K], bool (&found)[K]) const;
     bool Overlap(Vec2 origin, float radius, LayerMaskBits mask, Candidate& best) const;
     void AllHits(const Cast& c);  // fills scratch_, sorted
     RaycastHit2D ToHit(const Candidate& c) const;

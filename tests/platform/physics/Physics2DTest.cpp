@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,6 +40,35 @@ protected:
         auto* c = o->AddComponent<CircleCollider2D>();
         c->radius = radius;
         return c;
+    }
+
+    // 300 boxes "b<i>" and 60 circles "c<i>" scattered over a street 40 by 10, for comparing the
+    // grid's answers with a scan of every shape.
+    struct Shapes {
+        struct B {
+            Vec2 min, max;
+        };
+        struct C {
+            Vec2 c;
+            float r;
+        };
+        std::vector<B> boxes;
+        std::vector<C> circles;
+    };
+    Shapes RandomStreet(std::mt19937& rng) {
+        std::uniform_real_distribution<float> ux(-20, 20), uy(-5, 5), us(0.05f, 3);
+        Shapes out;
+        for (int i = 0; i < 300; ++i) {
+            Vec2 p{ux(rng), uy(rng)}, s{us(rng), us(rng)};
+            Box("b" + std::to_string(i), p, s);
+            out.boxes.push_back({p - s * 0.5f, p + s * 0.5f});
+        }
+        for (int i = 0; i < 60; ++i) {
+            Shapes::C c{{ux(rng), uy(rng)}, us(rng) * 0.5f};
+            Circle("c" + std::to_string(i), c.c, c.r);
+            out.circles.push_back(c);
+        }
+        return out;
     }
 };
 
@@ -329,26 +362,10 @@ TEST_F(Physics2DTest, TriggerHandlerMayDeactivateItsObject) {
 // The grid must give what a scan of every collider gives, for rays of every length and slope.
 TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> ux(-20, 20), uy(-5, 5), us(0.05f, 3), ua(0, 2 * kPi), ul(0, 30);
-    struct B {
-        Vec2 min, max;
-    };
-    std::vector<B> boxes;
-    for (int i = 0; i < 300; ++i) {
-        Vec2 p{ux(rng), uy(rng)}, s{us(rng), us(rng)};
-        Box("b" + std::to_string(i), p, s);
-        boxes.push_back({p - s * 0.5f, p + s * 0.5f});
-    }
-    struct C {
-        Vec2 c;
-        float r;
-    };
-    std::vector<C> circles;
-    for (int i = 0; i < 60; ++i) {
-        C c{{ux(rng), uy(rng)}, us(rng) * 0.5f};
-        Circle("c" + std::to_string(i), c.c, c.r);
-        circles.push_back(c);
-    }
+    const Shapes street = RandomStreet(rng);
+    const auto& boxes = street.boxes;
+    const auto& circles = street.circles;
+    std::uniform_real_distribution<float> ux(-20, 20), uy(-5, 5), ua(0, 2 * kPi), ul(0, 30);
     int hits = 0;
     std::vector<RaycastHit2D> all;
     for (int i = 0; i < 3000; ++i) {
@@ -359,7 +376,7 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
         float len = i % 7 == 0 ? kInfiniteDistance : ul(rng) * (i % 2 ? 0.01f : 1.0f);
         float best = kInfiniteDistance;
         size_t count = 0;
-        for (const B& b : boxes) {
+        for (const auto& b : boxes) {
             float t0 = 0, t1 = len;
             bool ok = true;
             for (int ax = 0; ax < 2 && ok; ++ax) {
@@ -379,7 +396,7 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
                 ++count;
             }
         }
-        for (const C& c : circles) {
+        for (const auto& c : circles) {
             Vec2 m = o - c.c;
             float cq = m.SqrLength() - c.r * c.r, b = Vec2::Dot(m, d);
             if (cq <= 0) {
@@ -410,6 +427,211 @@ TEST_F(Physics2DTest, GridAgreesWithAFullScan) {
         }
     }
     EXPECT_GT(hits, 500);
+}
+
+// Reference sweeps in double precision: how far a circle of radius r travels from o along the unit
+// direction d before it touches the shape, within len; infinite when it never does.
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+struct D2 {
+    double x, y;
+};
+D2 Wide(Vec2 v) {
+    return {static_cast<double>(v.x), static_cast<double>(v.y)};
+}
+
+double SweepToDisc(D2 o, D2 d, double len, D2 c, double r) {
+    double mx = o.x - c.x, my = o.y - c.y;
+    double cq = mx * mx + my * my - r * r;
+    if (cq <= 0) return 0;
+    double b = mx * d.x + my * d.y, disc = b * b - cq;
+    if (b > 0 || disc < 0) return kNever;
+    double t = -b - std::sqrt(disc);
+    return t <= len ? t : kNever;
+}
+
+double SweepToRect(D2 o, D2 d, double len, D2 lo, D2 hi) {
+    double t0 = 0, t1 = len;
+    const double los[2] = {lo.x, lo.y}, his[2] = {hi.x, hi.y}, oo[2] = {o.x, o.y}, dd[2] = {d.x, d.y};
+    for (int ax = 0; ax < 2; ++ax) {
+        if (dd[ax] == 0) {
+            if (oo[ax] < los[ax] || oo[ax] > his[ax]) return kNever;
+            continue;
+        }
+        double ta = (los[ax] - oo[ax]) / dd[ax], tb = (his[ax] - oo[ax]) / dd[ax];
+        t0 = std::max(t0, std::min(ta, tb));
+        t1 = std::min(t1, std::max(ta, tb));
+        if (t0 > t1) return kNever;
+    }
+    return t0;
+}
+
+// The box grown by r with rounded corners: two grown rectangles and four corner discs.
+double SweepToBox(D2 o, D2 d, double len, double r, D2 mn, D2 mx) {
+    double qx = std::clamp(o.x, mn.x, mx.x) - o.x, qy = std::clamp(o.y, mn.y, mx.y) - o.y;
+    if (qx * qx + qy * qy <= r * r) return 0;
+    double t = std::min(SweepToRect(o, d, len, {mn.x - r, mn.y}, {mx.x + r, mx.y}),
+                        SweepToRect(o, d, len, {mn.x, mn.y - r}, {mx.x, mx.y + r}));
+    for (D2 corner : {mn, mx, D2{mn.x, mx.y}, D2{mx.x, mn.y}})
+        t = std::min(t, SweepToDisc(o, d, len, corner, r));
+    return t;
+}
+
+// Circle casts of several radii, in every direction and of every length (none is an overlap test),
+// against the same scan. A cast that grazes a shape may go either way, so each answer is checked
+// against the reference for radii a hair smaller and larger: what the smaller circle meets must be
+// met, what the larger misses must be missed, and distances fall between the two.
+TEST_F(Physics2DTest, CircleCastsAgreeWithAFullScan) {
+    std::mt19937 rng(11);
+    const Shapes street = RandomStreet(rng);
+    std::uniform_real_distribution<float> ux(-24, 24), uy(-7, 7), ua(0, 2 * kPi), ul(0, 30);
+    const float radii[] = {0.05f, 0.3f, 1.0f, 2.5f};
+    constexpr double kHair = 1e-4, kSlack = 2e-4;
+    // Each shape's reference distance for a circle of radius r; shapes are boxes, then circles.
+    auto sweep = [&](size_t shape, Vec2 o, Vec2 d, float len, double r) {
+        const double l = static_cast<double>(len);
+        if (shape < street.boxes.size())
+            return SweepToBox(Wide(o), Wide(d), l, r, Wide(street.boxes[shape].min),
+                              Wide(street.boxes[shape].max));
+        const auto& c = street.circles[shape - street.boxes.size()];
+        return SweepToDisc(Wide(o), Wide(d), l, Wide(c.c), static_cast<double>(c.r) + r);
+    };
+    auto shapeOf = [&](const RaycastHit2D& h) {
+        const std::string& name = h.object()->name;
+        size_t i = std::stoul(name.substr(1));
+        return name[0] == 'b' ? i : street.boxes.size() + i;
+    };
+    const size_t shapes = street.boxes.size() + street.circles.size();
+    int hits = 0, overlaps = 0;
+    std::vector<RaycastHit2D> all;
+    for (int i = 0; i < 3000; ++i) {
+        const float r = radii[i % 4];
+        const double rd = static_cast<double>(r);
+        Vec2 o{ux(rng), uy(rng)};
+        float a = ua(rng);
+        Vec2 d{std::cos(a), std::sin(a)};
+        if (i % 5 == 0) d = {0, d.y > 0 ? 1.0f : -1.0f};
+        float len = i % 7 == 0 ? kInfiniteDistance : i % 9 == 0 ? 0 : ul(rng) * (i % 2 ? 0.02f : 1.0f);
+        const std::string what = "cast " + std::to_string(i) + " radius " + std::to_string(r);
+        // The nearest for the smaller circle (must be met) and for the larger (nothing nearer).
+        double inner = kNever, outer = kNever;
+        size_t mustMeet = 0, mayMeet = 0;
+        for (size_t k = 0; k < shapes; ++k) {
+            double tIn = sweep(k, o, d, len, rd - kHair), tOut = sweep(k, o, d, len, rd + kHair);
+            inner = std::min(inner, tIn);
+            outer = std::min(outer, tOut);
+            mustMeet += tIn < kNever;
+            mayMeet += tOut < kNever;
+        }
+        RaycastHit2D h = scene.CircleCast(o, r, d, len);
+        if (inner < kNever) {
+            ASSERT_TRUE(h) << what;
+        }
+        if (outer == kNever) {
+            ASSERT_FALSE(h) << what;
+        }
+        if (h) {
+            ++hits;
+            overlaps += h.distance == 0;
+            const double t = static_cast<double>(h.distance);
+            EXPECT_GE(t, outer - kSlack) << what;
+            EXPECT_LE(t, inner + kSlack) << what;
+            // The collider reported is one the circle meets there, not merely one in the way.
+            size_t k = shapeOf(h);
+            EXPECT_GE(t, sweep(k, o, d, len, rd + kHair) - kSlack) << what;
+            EXPECT_LE(t, sweep(k, o, d, len, rd - kHair) + kSlack) << what;
+            // Where they touch: on the circle's rim there, the normal from the point towards its centre.
+            Vec2 centre = o + d * h.distance;
+            if (h.distance > 0) {
+                EXPECT_NEAR((h.point - centre).Length(), r, 1e-3f) << what;
+                EXPECT_NEAR(Vec2::Dot(h.normal, centre - h.point), r, 1e-3f) << what;
+            } else {
+                EXPECT_LE((h.point - centre).Length(), r + 1e-3f) << what;
+            }
+        }
+        if (i % 10 == 0) {
+            scene.CircleCastAll(o, r, d, len, kAllLayers, all);
+            EXPECT_GE(all.size(), mustMeet) << what;
+            EXPECT_LE(all.size(), mayMeet) << what;
+            for (size_t j = 0; j < all.size(); ++j) {
+                size_t k = shapeOf(all[j]);
+                const double tj = static_cast<double>(all[j].distance);
+                EXPECT_GE(tj, sweep(k, o, d, len, rd + kHair) - kSlack) << what;
+                EXPECT_LE(tj, sweep(k, o, d, len, rd - kHair) + kSlack) << what;
+                if (j > 0) {
+                    EXPECT_LE(all[j - 1].distance, all[j].distance) << what;
+                }
+            }
+            if (h && !all.empty()) {
+                EXPECT_EQ(all[0].distance, h.distance) << what;
+            }
+        }
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(overlaps, 200);
+}
+
+// A mover's ray and its re-cast from outside the mover's box, made in one walk, must give what the
+// two casts give one after the other, to the bit: from inside and outside the own box (and from
+// boxes that moved since the last refresh), with triggers on the mover's own object, other colliders
+// overlapping it, masks with and without its layer, long rays and re-casts that are not short.
+TEST_F(Physics2DTest, MoverRaycastGivesWhatItsTwoCastsGive) {
+    std::mt19937 rng(5);
+    constexpr int kMoverLayer = 3;
+    std::uniform_real_distribution<float> ux(-20, 20), uy(-5, 5), uw(0.3f, 1.2f), u01(0, 1);
+    std::vector<BoxCollider2D*> movers;
+    for (int i = 0; i < 40; ++i) {
+        // Half the movers come before the street's colliders, half after: equal distances go to the
+        // earlier collider, so a start inside both a mover and a street box may go either way.
+        if (i == 20) RandomStreet(rng);
+        // A trigger on the mover's own object, made before or after its box.
+        SceneObject* o = world.CreateObject("m" + std::to_string(i));
+        o->localPosition = {ux(rng), uy(rng)};
+        o->layer = kMoverLayer;
+        if (i % 4 == 0) o->AddComponent<CircleCollider2D>()->isTrigger = true;
+        auto* b = o->AddComponent<BoxCollider2D>();
+        b->size = {uw(rng), uw(rng)};
+        if (i % 4 == 2) o->AddComponent<CircleCollider2D>()->isTrigger = true;
+        movers.push_back(b);
+    }
+    scene.SyncTransforms();
+    for (size_t i = 0; i < movers.size(); i += 5)
+        movers[i]->object().localPosition.x += 0.3f;  // not seen until the next refresh
+    const Vec2 axes[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const LayerMaskBits masks[3] = {kAllLayers, kAllLayers & ~(LayerMaskBits{1} << kMoverLayer), 1};
+    auto same = [](const RaycastHit2D& a, const RaycastHit2D& b) {
+        return a.collider.get() == b.collider.get() &&
+               std::bit_cast<uint32_t>(a.distance) == std::bit_cast<uint32_t>(b.distance) &&
+               std::bit_cast<uint64_t>(a.point) == std::bit_cast<uint64_t>(b.point) &&
+               std::bit_cast<uint64_t>(a.normal) == std::bit_cast<uint64_t>(b.normal);
+    };
+    int restarted = 0, hits = 0;
+    for (int i = 0; i < 6000; ++i) {
+        BoxCollider2D* own = movers[rng() % movers.size()];
+        const SceneObject& self = own->object();
+        const Vec2 dir = axes[rng() % 4];
+        ColliderGeometry2D g = own->ComputeGeometry();
+        Vec2 origin = i % 8 == 0 ? Vec2{ux(rng), uy(rng)}
+                                 : Vec2{g.min.x + 0.02f + u01(rng) * (g.max.x - g.min.x - 0.04f),
+                                        g.min.y + 0.02f + u01(rng) * (g.max.y - g.min.y - 0.04f)};
+        float length = i % 11 == 0 ? 0 : i % 13 == 0 ? 3 : u01(rng) * 0.6f;
+        Vec2 restart = origin + dir * (u01(rng) * 0.1f);
+        if (i % 17 == 0) restart.x += 0.001f * dir.y, restart.y += 0.001f * dir.x;  // off the line
+        float restartLength = i % 7 == 0 ? length - 0.02f : u01(rng) * 0.6f;
+        LayerMaskBits mask = masks[i % 3];
+        scene.queriesHitTriggers = i % 2 == 0;
+        RaycastHit2D first = scene.Raycast(origin, dir, length, mask);
+        bool again = first && first.object() == &self;
+        RaycastHit2D want = again ? scene.Raycast(restart, dir, restartLength, mask) : first;
+        MoverHit got = scene.MoverRaycast(origin, dir, length, restart, restartLength, mask, self, own);
+        ASSERT_EQ(got.restarted, again) << "query " << i;
+        ASSERT_EQ(static_cast<bool>(got.hit), static_cast<bool>(want)) << "query " << i;
+        EXPECT_TRUE(same(got.hit, want)) << "query " << i;
+        restarted += again;
+        hits += static_cast<bool>(want);
+    }
+    EXPECT_GT(restarted, 800);
+    EXPECT_GT(hits, 4000);
 }
 
 TEST(Physics2DFacade, WithoutAWorldFindsNothing) {
