@@ -13,8 +13,8 @@ constexpr float kClawX = 1.6f;
 constexpr float kClawY = 0.4f;
 // Stand this far off the line of a zombie's feet, where bullets still hit it and claws do not.
 constexpr float kSideStep = 0.45f;
-constexpr float kStandOff = 4.5f;   // across, while shooting
-constexpr float kBladeReach = 0.9f;  // across, to strike
+constexpr float kStandOff = 4.5f;      // across, while shooting
+constexpr float kBladeReach = 0.9f;    // across, to strike
 constexpr float kDefendOffset = 2.2f;  // stand this far right of the fence
 constexpr float kPickupReach = 3.5f;
 constexpr float kDeadBand = 0.08f;
@@ -96,7 +96,9 @@ Intent Decide(const View& v, Memory& m) {
             in.item = ItemAction::Use;
             if (want == kMagnet) m.magnetUsed = true;
         } else {
-            const auto at = [&](int item) { return std::find(v.items.begin(), v.items.end(), item) - v.items.begin(); };
+            const auto at = [&](int item) {
+                return std::find(v.items.begin(), v.items.end(), item) - v.items.begin();
+            };
             in.item = at(want) > at(v.selectedItem) ? ItemAction::Next : ItemAction::Previous;
         }
     }
@@ -104,7 +106,8 @@ Intent Decide(const View& v, Memory& m) {
     // What to go for.
     const Body* enemy = Nearest(v, v.enemies, v.viewRight - v.viewLeft);
     const Body* target = nullptr;
-    if (v.goal == Goal::Destroy || v.goal == Goal::Collect) target = Nearest(v, v.targets, v.viewRight - v.viewLeft);
+    if (v.goal == Goal::Destroy || v.goal == Goal::Collect)
+        target = Nearest(v, v.targets, v.viewRight - v.viewLeft);
     const bool enemyClose = enemy && std::fabs(enemy->at.x - v.hero.x) < 4;
     const Body* aim = enemyClose || !target ? enemy : target;
     const bool blade = v.melee;
@@ -133,12 +136,14 @@ Intent Decide(const View& v, Memory& m) {
         wantY = RowFor(v, *aim, blade);
         const float standOff = blade ? kBladeReach : kStandOff;
         // Hold the ground while it comes; close in only on what does not come (boxes, the far ones).
-        if (std::fabs(dx) > (blade ? kBladeReach : v.gunRange * 0.8f)) wantX = aim->at.x - (right ? standOff : -standOff);
+        if (std::fabs(dx) > (blade ? kBladeReach : v.gunRange * 0.8f))
+            wantX = aim->at.x - (right ? standOff : -standOff);
         if (blade && std::fabs(dx) > kBladeReach) wantX = aim->at.x - (right ? kBladeReach : -kBladeReach);
         const bool facing = right == v.facingRight;
         if (!facing) wantX = v.hero.x + (right ? 0.5f : -0.5f);  // a touch of the stick turns the hero
         if (blade)
-            in.strike = facing && std::fabs(dx) < kBladeReach + 0.3f && std::fabs(aim->at.y - v.hero.y) < 0.3f;
+            in.strike =
+                facing && std::fabs(dx) < kBladeReach + 0.3f && std::fabs(aim->at.y - v.hero.y) < 0.3f;
         else
             shoot = facing && InLine(v, *aim) && std::fabs(dx) < v.gunRange && !aim->rising;
     }
@@ -146,7 +151,8 @@ Intent Decide(const View& v, Memory& m) {
     // The mission's own way of moving when nothing else needs doing.
     switch (v.goal) {
         case Goal::Walk:
-            if (!pickup && !(aim && std::fabs(aim->at.x - v.hero.x) < 5 && aim->at.x > v.hero.x)) wantX = v.hero.x + 5;
+            if (!pickup && !(aim && std::fabs(aim->at.x - v.hero.x) < 5 && aim->at.x > v.hero.x))
+                wantX = v.hero.x + 5;
             break;
         case Goal::Destroy:
         case Goal::Collect:

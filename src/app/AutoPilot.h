@@ -29,14 +29,14 @@ struct View {
     Goal goal = Goal::Kill;
     Vec2 hero;
     bool facingRight = true;
-    float health = 1;  // share of full health
+    float health = 1;     // share of full health
     float muzzle = 0.8f;  // the height above the hero's feet at which bullets fly
     bool melee = false;   // the weapon in hand is the blade
     bool outOfAmmo = false;
     float gunRange = 12;
-    float viewLeft = -9, viewRight = 9;    // the camera's view
+    float viewLeft = -9, viewRight = 9;          // the camera's view
     float streetLow = -3.2f, streetHigh = 0.2f;  // where feet can stand
-    float fenceX = 0;                      // the defence fence, in a defence mission
+    float fenceX = 0;                            // the defence fence, in a defence mission
     std::vector<Body> enemies;
     std::vector<Body> targets;  // objects the mission counts
     std::vector<Vec2> pickups;
