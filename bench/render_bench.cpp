@@ -319,7 +319,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove(g_bmp64);
     std::printf(
         "\nms per frame    ours  sdl_software  ts2_in_memory  testsprite2   ours as a share of each\n");
-    for (auto& [n, ours] : g_ms["ours"]) {
+    for (const auto& row : g_ms["ours"]) {
+        const int n = row.first;
+        const double ours = row.second;
         auto peer = [&](const char* side) {
             auto it = g_ms[side].find(n);
             return it == g_ms[side].end() ? 0.0 : it->second;

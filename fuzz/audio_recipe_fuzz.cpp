@@ -1,4 +1,6 @@
 // Sound recipes and scores come from content files: any text must give a clip or an error, never a crash.
+//   mkdir -p fuzz/corpus-work/audio_recipe && build/fuzz/audio_recipe_fuzz -dict=fuzz/recipe.dict
+//     fuzz/corpus-work/audio_recipe fuzz/corpus/audio_recipe
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the content loader as a template, a scene or the settings.
 // The first byte picks which; the loader must report errors and never crash or leak.
-//   mkdir -p fuzz/corpus-work && build/fuzz/content_fuzz -dict=fuzz/content.dict fuzz/corpus-work
+//   mkdir -p fuzz/corpus-work/content && build/fuzz/content_fuzz
+//     -dict=fuzz/content.dict fuzz/corpus-work/content
 //   fuzz/corpus/content
 
 #include <cstddef>

@@ -1,9 +1,14 @@
-// Any bytes at all, as a save file (and, when the first byte is odd, a -wal file beside it), must open
-// into a store that works: never a crash, never a refusal. Run with -close_fd_mask=2 to hush the
-// messages meant for the player.
+// Any bytes at all, as a save file and maybe a -wal file beside it, must open into a store that works:
+// never a crash, never a refusal. Run with -close_fd_mask=2 to hush the messages meant for the player.
+//   mkdir -p fuzz/corpus-work/save && build/fuzz/save_fuzz -close_fd_mask=2 -dict=fuzz/save.dict
+//     fuzz/corpus-work/save fuzz/corpus/save
+//
+// An input is one byte of flags, then the save; with flag 1 the save's length comes first (three bytes,
+// lowest first) and the -wal file follows it. fuzz/make-save-seeds.sh makes the seeds.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -37,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& entry : fs::directory_iterator(dir))
         fs::remove_all(entry.path());
     const std::string path = (dir / "save.db").string();
-    if (size > 0 && (data[0] & 1)) {
-        size_t half = (size - 1) / 2;
-        Write(path, data + 1, half);
-        Write(path + "-wal", data + 1 + half, size - 1 - half);
+    if (size == 0) return 0;
+    const uint8_t flags = data[0];
+    ++data, --size;
+    if ((flags & 1) && size >= 3) {
+        size_t saveSize = std::min<size_t>(data[0] | data[1] << 8 | data[2] << 16, size - 3);
+        Write(path, data + 3, saveSize);
+        Write(path + "-wal", data + 3 + saveSize, size - 3 - saveSize);
     } else {
         Write(path, data, size);
     }
@@ -51,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (store->GetInt("Coin") != 7 || store->unsavedCount() != 0) std::abort();
     store.reset();
 
-    // Whatever was there before, the save now holds what was written.
+    // Whatever was there before, the save now holds what was written, and opens without a word.
     auto again = dm::SqlitePrefStore::Open(path);
-    if (!again->movedTo().empty() || again->GetInt("Coin") != 7) std::abort();
+    if (!again->movedTo().empty() || !again->StartupNotices().empty() || again->GetInt("Coin") != 7)
+        std::abort();
     return 0;
 }

@@ -1,4 +1,5 @@
 // Sprite files are outside data: any bytes must give sprites or "file:line: message", never a crash.
+//   mkdir -p fuzz/corpus-work/sprite && build/fuzz/sprite_fuzz fuzz/corpus-work/sprite fuzz/corpus/sprite
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "platform/content/PlatformKinds.h"
 #include "player/PlayerKinds.h"
 #include "social/SocialKinds.h"
+#include "weapons/WeaponKinds.h"
 #include "world/WorldKinds.h"
 
 namespace dm {
@@ -14,6 +15,8 @@ void RegisterGameKinds() {
     RegisterPlatformKinds();
     RegisterCoreKinds();
     RegisterPlayerKinds();
+    RegisterWeaponKinds();
+    RegisterEnemyKinds();
     RegisterEconomyKinds();
     RegisterWorldKinds();
     RegisterEnemyKinds();

@@ -21,6 +21,13 @@ struct SizeValidator : CLI::Validator {
     }
 };
 
+// An empty name would quietly mean the default place.
+struct NameGiven : CLI::Validator {
+    NameGiven(const std::string& what, const std::string& shown) : CLI::Validator(shown) {
+        func_ = [what](const std::string& s) { return s.empty() ? "expected " + what + ", got \"\"" : ""; };
+    }
+};
+
 }  // namespace
 
 ParseResult ParseOptions(int argc, const char* const* argv) {
@@ -39,12 +46,13 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.add_option("--frames", o.frames, "Stop after this many frames and print a summary")
         ->check(CLI::Range(0, 100000000));
     app.add_option("--seed", o.seed, "Seed the random generator");
-    app.add_option("--save", o.savePath,
-                   "Keep the saved game in this file instead of the user's data folder");
+    app.add_option("--save", o.savePath, "Keep the saved game in this file instead of the user's data folder")
+        ->check(NameGiven("a file name", "FILE"));
     app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")
         ->check(CLI::ExistingDirectory);
     app.add_option("--cache", o.cacheDir,
-                   "Keep the rendered sounds in this folder instead of the user's cache folder");
+                   "Keep the rendered sounds in this folder instead of the user's cache folder")
+        ->check(NameGiven("a folder name", "DIR"));
     auto* scene = app.add_option("--scene", o.scene, "Start in this scene");
     app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
         ->check(CLI::Range(1, 18))
@@ -62,7 +70,8 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                        "mistake and exit")
             ->expected(0, 1);
     bool keepRunning = false;
-    app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256x256 PNG) to this file and exit");
+    app.add_option("--write-icon", o.writeIcon, "Write the game's icon (256x256 PNG) to this file and exit")
+        ->check(NameGiven("a file name", "FILE"));
     app.add_flag("--keep-running-unfocused", keepRunning,
                  "Keep playing while the window is in the background (it pauses and mutes by default)");
     app.add_flag("-v,--verbose", o.verbose, "Print the development log");

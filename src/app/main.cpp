@@ -1,5 +1,7 @@
 #include "app/App.h"
+#include "app/LastResort.h"
 
 int main(int argc, char** argv) {
-    return dm::RunApp(argc, argv);
+    dm::InstallLastResort();
+    return dm::RunWithLastResort(dm::RunApp, argc, argv);
 }

@@ -1,14 +1,25 @@
 #include "enemies/EnemyKinds.h"
 
+#include "enemies/CoinItem.h"
 #include "enemies/EnemySpawnController.h"
+#include "enemies/FX_GiveDamage.h"
 #include "enemies/HoldSpawnZombie.h"
+#include "enemies/LittleZombieController.h"
 #include "enemies/ObstacleController.h"
+#include "enemies/SMBAttack.h"
+#include "enemies/SMBCreapUp.h"
+#include "enemies/SMBDead.h"
+#include "enemies/SMBHurt.h"
+#include "enemies/SMBZombieDead.h"
+#include "enemies/ZombieGun.h"
 #include "platform/content/ContentRegistry.h"
 
 namespace dm {
 
 void RegisterEnemyKinds() {
-    RegisterKinds<ObstacleController, EnemySpawnController, HoldSpawnZombie>();
+    RegisterKinds<LittleZombieController, ZombieGun, FX_GiveDamage, CoinItem, ObstacleController,
+                  EnemySpawnController, HoldSpawnZombie>();
+    RegisterStateHooks<SMBAttack, SMBCreapUp, SMBZombieDead, SMBHurt, SMBDead>();
 }
 
 }  // namespace dm

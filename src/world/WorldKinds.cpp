@@ -5,6 +5,7 @@
 #include "world/AnimatorReseter.h"
 #include "world/AutoGenerateBackground.h"
 #include "world/BackgroundParallax.h"
+#include "world/CameraMove.h"
 #include "world/FXSortingLayerBaseOnYAxis.h"
 #include "world/FX_AutoDeactive.h"
 #include "world/FX_FollowDeactive.h"
@@ -15,7 +16,8 @@ namespace dm {
 
 void RegisterWorldKinds() {
     RegisterKinds<FX_AutoDeactive, FX_FollowDeactive, AnimatorReseter, SortingLayerBaseOnYAxis,
-                  FXSortingLayerBaseOnYAxis, AutoGenerateBackground, BackgroundParallax, ParallaxLayer>();
+                  FXSortingLayerBaseOnYAxis, CameraMove, AutoGenerateBackground, BackgroundParallax,
+                  ParallaxLayer>();
 }
 
 }  // namespace dm

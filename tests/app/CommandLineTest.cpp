@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -12,9 +15,10 @@ struct ProcessRun {
     std::string output;  // stdout and stderr together
 };
 
-ProcessRun Dunmarrow(const std::string& args) {
+// Runs the game with a save and a cache that cannot exist, unless the arguments name them.
+ProcessRun Dunmarrow(const std::string& args, bool ownPlaces = false) {
     std::string cmd = std::string(DUNMARROW_DUNMARROW_EXE) + " " + args +
-                      " --save /dev/null/none --cache /dev/null/none 2>&1";
+                      (ownPlaces ? "" : " --save /dev/null/none --cache /dev/null/none") + " 2>&1";
     ProcessRun r{-1, {}};
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -41,6 +45,39 @@ TEST(CommandLine, AnswersHelpVersionAndMistakes) {
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
     }
+}
+
+// An empty name would quietly mean the default place, or (for the icon) no icon and a game instead.
+TEST(CommandLine, AnEmptyFileOrFolderNameIsAMistake) {
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--save '' --cache /dev/null/none", "--save: expected a file name"},
+        {"--cache '' --save /dev/null/none", "--cache: expected a folder name"},
+        {"--write-icon '' --save /dev/null/none --cache /dev/null/none",
+         "--write-icon: expected a file name"},
+    };
+    for (const auto& c : cases) {
+        ProcessRun r = Dunmarrow(std::string("--headless --frames 1 ") + c.args, true);
+        EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+// A number no double can hold used to end the check with an uncaught exception.
+TEST(CommandLine, ContentCheckNamesANumberOutOfRange) {
+    char tmpl[] = "/tmp/dm_check_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    std::filesystem::create_directories(dir / "clips");
+    std::ofstream(dir / "settings.json") << R"({"layers": ["Default"], "tags": []})";
+    std::ofstream(dir / "clips" / "Fall.json") << R"({"length": 1e400})";
+    ProcessRun r = Dunmarrow("--check-content " + dir.string());
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("clips/Fall.json: /length: number 1e400 is out of range"), std::string::npos)
+        << r.output;
 }
 
 TEST(CommandLine, AMissionStartsStraightAway) {

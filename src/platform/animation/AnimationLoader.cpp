@@ -114,16 +114,10 @@ size_t OneOf(const json& v, const std::string& p, const std::vector<std::string>
 }
 
 json Parse(std::string_view text) {
-    try {
-        return json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // Keep the library's "parse error at line 3, column 5: ..." without its exception tag.
-        if (size_t close = what.find("] ");
-            what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-            what = what.substr(close + 2);
-        Fail("", "invalid JSON: " + what);
-    }
+    JsonTextError e;
+    std::optional<json> doc = ParseJsonText(text, e);
+    if (!doc) Fail(e.pointer, e.syntax ? "invalid JSON: " + e.Message() : e.Message());
+    return std::move(*doc);
 }
 
 std::string Message(std::string_view displayPath, const Failure& f) {
@@ -510,6 +504,8 @@ std::string AnimationLibrary::LoadClip(std::string_view name, std::string_view d
         return {};
     } catch (const Failure& f) {
         return Message(displayPath, f);
+    } catch (const json::exception& e) {
+        return Message(displayPath, {"", std::string("cannot be read: ") + e.what()});
     }
 }
 
@@ -520,6 +516,8 @@ std::string AnimationLibrary::LoadController(std::string_view name, std::string_
         return {};
     } catch (const Failure& f) {
         return Message(displayPath, f);
+    } catch (const json::exception& e) {
+        return Message(displayPath, {"", std::string("cannot be read: ") + e.what()});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -354,17 +355,6 @@ SynthPlan ReadScore(std::string_view name, const json& root) {
     return plan;
 }
 
-std::string LineColumn(std::string_view text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n')
-            ++line, col = 1;
-        else
-            ++col;
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
-
 }  // namespace
 
 std::string AudioLoadError::ToString() const {
@@ -380,22 +370,11 @@ AudioClipResult SynthesizeAudioFile(std::string clipName, std::string_view file,
         return std::move(r);
     };
     if (text.size() > kMaxFileBytes) return fail("", "file is larger than 1 MiB");
-    json root;
-    try {
-        root = json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const json::parse_error& e) {
-        // Keep nlohmann's reason, drop its own prefix and position: we give the position ourselves.
-        std::string what = e.what();
-        size_t colon = what.find(": ", what.find("column"));
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        return fail(LineColumn(text, e.byte), reason);
-    } catch (const json::exception& e) {
-        // A number beyond a double's range, say; nlohmann gives no position for it.
-        std::string what = e.what();
-        size_t close = what.find("] ");
-        return fail("", close == std::string::npos ? what : what.substr(close + 2));
-    }
-    return SynthesizeAudioJson(std::move(clipName), file, root);
+    // Recipes are read without recursion, so nesting needs no bound of its own.
+    JsonTextError e;
+    std::optional<json> root = ParseJsonText(text, e, {kMaxFileBytes, std::numeric_limits<int>::max()});
+    if (!root) return e.syntax ? fail(e.position, e.reason) : fail(e.pointer, e.Message());
+    return SynthesizeAudioJson(std::move(clipName), file, *root);
 }
 
 SynthPlanResult ReadSynthPlan(std::string_view clipName, std::string_view file, const nlohmann::json& root) {

@@ -27,12 +27,14 @@ std::optional<Maker<double>> DoubleCodec::Read(const Json& j, ReadContext& cx, c
 }
 
 std::optional<Maker<float>> FloatCodec::Read(const Json& j, ReadContext& cx, const std::string& p) {
-    if (j.is_number()) {
-        double d = j.get<double>();
-        if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))
-            return Constant(static_cast<float>(d));
+    if (!j.is_number()) {
+        cx.Expected(p, "a number", j);
+        return std::nullopt;
     }
-    cx.Expected(p, "a number", j);
+    double d = j.get<double>();
+    if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))
+        return Constant(static_cast<float>(d));
+    cx.Expected(p, "a number from -3.4e38 to 3.4e38", j);
     return std::nullopt;
 }
 

@@ -57,8 +57,13 @@ bool ContentLoader::ApplySettings(const Json& doc, const std::string& display) {
                 s.layers[i] = n;
             }
         } else if (it.key() == "tags") {
-            if (!v.is_array() || v.size() > kMaxListLength) {
-                r.Expected(p, "a list of tag names", v);
+            const std::string limit = "a list of at most " + std::to_string(kMaxListLength) + " tag names";
+            if (!v.is_array()) {
+                r.Expected(p, limit, v);
+                continue;
+            }
+            if (v.size() > kMaxListLength) {
+                r.Error(p, "expected " + limit + ", got a list of " + std::to_string(v.size()));
                 continue;
             }
             for (size_t i = 0; i < v.size(); ++i) {

@@ -3,7 +3,9 @@
 // when the call returns; reads are served from memory.
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace dm {
 
@@ -15,6 +17,9 @@ public:
     // Makes every write inside fn one all-or-nothing group (a purchase's price and goods).
     // Returns false when the group could not be saved; the values in memory are then rolled back.
     virtual bool Group(const std::function<void()>& fn) = 0;
+    // What the player should be told about the save at start, one sentence each (it was moved aside,
+    // progress cannot be kept and why); the log has them as errors too. None for a store in memory.
+    virtual std::vector<std::string> StartupNotices() const { return {}; }
 };
 
 }  // namespace dm

@@ -5,13 +5,18 @@
 //
 // A save that cannot be used is never wiped: it is moved aside (save.db.corrupt, .corrupt.1, ...) with its
 // -wal and -shm files, the player is told, and a fresh save starts at the original path. When even that is
-// impossible the store runs in memory only, and says so.
+// impossible the store runs in memory only, and says so. A file cut short (a page past its end and not in
+// the -wal) is damage too. A -wal whose header is damaged, which SQLite would pass over and overwrite, is
+// copied aside first (save.db-wal.corrupt). A save that is only in the way of permissions (unreadable,
+// read-only, in a read-only folder) is not damaged: it stays where it is, and the player is told that
+// progress cannot be kept and why. Tables, indexes, columns and keys of a later version are kept.
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/save/MemoryPrefStore.h"
 
@@ -41,11 +46,17 @@ public:
     bool persistent() const { return db_ != nullptr; }
     // Keys whose latest value has not reached the disk yet (a write failed); retried with the next write.
     size_t unsavedCount() const { return unsaved_.size(); }
+    std::vector<std::string> StartupNotices() const override { return notices_; }
 
 private:
     explicit SqlitePrefStore(std::string path) : path_(std::move(path)) {}
+    // Loads the save at path_, or moves it aside or leaves it as its state asks; false when the store
+    // must stay in memory.
+    bool OpenExisting();
     bool Commit(const std::set<std::string, std::less<>>& keys);
     void ReportWriteFailure(int code, const char* what);
+    // Reaches the player through the log's errors on stderr, and the front end through StartupNotices.
+    void Tell(const std::string& message);
 
     std::string path_;
     std::string movedTo_;
@@ -56,6 +67,8 @@ private:
     std::map<std::string, std::optional<int>, std::less<>> undo_;
     std::set<std::string, std::less<>> unsaved_;
     std::set<int> reportedFailures_;
+    std::vector<std::string> notices_;
+    bool toldNotKept_ = false;  // the player knows already that writes will fail
 };
 
 // Where the save lives unless the command line names a file: the platform's per-user data folder.

@@ -79,6 +79,9 @@ TEST_F(AnimationLoaderTest, ControllerMistakes) {
         {R"({"states": [{"name": "A", "speed": -1}]})",
          "/states/0/speed: expected a number of 0 or more, got -1"},
         {R"({"states": [{"name": "A"}]]})", "Test: invalid JSON: parse error at line 1, column 27"},
+        {R"({"states": [{"name": "A", "speed": 1e999}]})",
+         "Test: /states/0/speed: number 1e999 is out of range"},
+        {R"({"states": [{"name": "A", "name": "B"}]})", "Test: /states/0/name: duplicate key \"name\""},
         {R"([1, 2])", "Test: expected an object, got [1,2]"},
     };
     for (const Case& c : cases) {
@@ -96,6 +99,10 @@ TEST_F(AnimationLoaderTest, ClipMistakes) {
     const Case cases[] = {
         {R"({"length": 0})", "/length: expected a number above 0, got 0"},
         {R"({"loop": true})", "/length: missing"},
+        {R"({"length": 1e400})", "Clip: /length: number 1e400 is out of range at line 1, column 12"},
+        {R"({"length": 1, "curves": [{"property": "scale.x", "keys": [[0, 1], [0.5, -2e308]]}]})",
+         "Clip: /curves/0/keys/1/1: number -2e308 is out of range"},
+        {R"({"length": 1, "loop": true, "loop": false})", "Clip: /loop: duplicate key \"loop\""},
         {R"({"length": 1, "curves": [{"property": "position.x", "keys": [[0.5, 0], [0.25, 1]]}]})",
          "/curves/0/keys/1/0: expected a time after 0.5, got 0.25"},
         {R"({"length": 1, "curves": [{"property": "position.x", "keys": [[0, 0], [2, 1]]}]})",

@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "platform/base/Log.h"
+#include "platform/save/WalLog.h"
 
 namespace fs = std::filesystem;
 using dm::SqlitePrefStore;
@@ -197,6 +198,33 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
          [&](const std::string& p) {
              MakeDb(p, (ours + "INSERT INTO prefs VALUES('Coin', 'lots');").c_str());
          }},
+        // A page cut short reads as zeros; its keys would load with their values lost.
+        {"last bytes missing",
+         [&](const std::string& p) {
+             goodSave(p);
+             fs::resize_file(p, fs::file_size(p) - 16);
+         }},
+        {"one byte", [](const std::string& p) { WriteFile(p, "x"); }},
+        // Lookups by key miss here, so a write would leave the old value to be read back.
+        {"keys out of order",
+         [](const std::string& p) { fs::copy_file(DUNMARROW_TEST_DATA "/saves/keys_out_of_order.db", p); }},
+        // SQLite answers "out of memory" for this one, which is no reason to leave it in the way.
+        {"a record that claims gigabytes",
+         [](const std::string& p) {
+             fs::copy_file(DUNMARROW_TEST_DATA "/saves/record_beyond_memory.db", p);
+         }},
+        {"a key that writes to the terminal",
+         [&](const std::string& p) {
+             MakeDb(p,
+                    (ours + "INSERT INTO prefs VALUES(char(27) || '[2J' || char(155), 4294967296);").c_str());
+         }},
+        {"a column this version cannot fill",
+         [](const std::string& p) {
+             MakeDb(p, ("PRAGMA application_id=" + std::to_string(0x444D5257) +
+                        "; CREATE TABLE prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL, "
+                        "owner TEXT NOT NULL) WITHOUT ROWID;")
+                           .c_str());
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,6 +248,12 @@ TEST_F(SqlitePrefStoreTest, UnusableSaveIsMovedAsideAndAFreshOneStarts) {
         EXPECT_NE(err.find(path), std::string::npos);
         EXPECT_NE(err.find(aside), std::string::npos);
         EXPECT_TRUE(log.Contains(aside));
+        ASSERT_EQ(s->StartupNotices().size(), 1u);
+        EXPECT_NE(s->StartupNotices()[0].find(aside), std::string::npos);
+        // Whatever the save holds, nothing but plain text reaches the terminal.
+        for (char ch : err)
+            EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << static_cast<int>(ch);
+        EXPECT_EQ(err.find("\xc2\x9b"), std::string::npos);
         ASSERT_TRUE(s->persistent());
         EXPECT_EQ(s->GetInt("Coin"), 0);
         s->SetInt("Coin", 9);
@@ -253,6 +287,138 @@ TEST_F(SqlitePrefStoreTest, LogsWithoutTheirSaveAreKept) {
     EXPECT_TRUE(s->persistent());
     EXPECT_EQ(ReadFile(path + ".corrupt-wal"), "orphaned log");
     EXPECT_FALSE(fs::exists(path + ".corrupt"));
+}
+
+// The files of a save as a crash leaves them, with its latest commits still in the -wal: copied while
+// the store that wrote them is open.
+void CopyLikeACrash(const std::string& from, const std::string& to) {
+    fs::copy_file(from, to);
+    fs::copy_file(from + "-wal", to + "-wal");
+}
+
+TEST_F(SqlitePrefStoreTest, ASaveLeftByACrashLoadsWithEveryCommit) {
+    const std::string crashed = (dir / "crashed.db").string();
+    {
+        auto s = SqlitePrefStore::Open(path);
+        s->Group([&] {
+            for (int i = 0; i < 400; ++i)
+                s->SetInt("key_with_some_length_" + std::to_string(i), i);
+        });
+        CopyLikeACrash(path, crashed);
+    }
+    // The new pages are only in the log: the file alone is shorter than its database.
+    ASSERT_FALSE(dm::ReadWalLog(crashed + "-wal").pages.empty());
+    auto s = SqlitePrefStore::Open(crashed);
+    EXPECT_TRUE(s->StartupNotices().empty());
+    EXPECT_TRUE(s->movedTo().empty());
+    EXPECT_EQ(s->values().size(), 400u);
+    EXPECT_EQ(s->GetInt("key_with_some_length_399"), 399);
+}
+
+TEST_F(SqlitePrefStoreTest, APageMissingFromTheFileAndTheLogIsDamage) {
+    const std::string crashed = (dir / "crashed.db").string();
+    {
+        auto s = SqlitePrefStore::Open(path);
+        for (int i = 0; i < 400; ++i)
+            s->SetInt("key_with_some_length_" + std::to_string(i), i);
+    }
+    {
+        auto s = SqlitePrefStore::Open(path);
+        s->SetInt("a", 1);  // the log holds the first leaf, not the last page
+        CopyLikeACrash(path, crashed);
+    }
+    const uintmax_t size = fs::file_size(crashed);
+    ASSERT_FALSE(dm::ReadWalLog(crashed + "-wal").Holds(static_cast<uint32_t>(size / 4096)));
+    fs::resize_file(crashed, size - 16);
+    dm::MemoryLogSink log;
+    auto s = SqlitePrefStore::Open(crashed);
+    EXPECT_EQ(s->movedTo(), crashed + ".corrupt");
+    EXPECT_TRUE(log.Contains("the file is cut short"));
+    EXPECT_TRUE(fs::exists(crashed + ".corrupt-wal"));
+}
+
+// SQLite passes over a log whose header is damaged and would later write over it.
+TEST_F(SqlitePrefStoreTest, ADamagedLogIsCopiedAsideAndThePlayerTold) {
+    const std::string crashed = (dir / "crashed.db").string();
+    SqlitePrefStore::Open(path)->SetInt("Coin", 5);
+    {
+        auto s = SqlitePrefStore::Open(path);
+        s->SetInt("Coin", 6);
+        CopyLikeACrash(path, crashed);
+    }
+    std::string log = ReadFile(crashed + "-wal");
+    log[12] ^= 0x40;  // the checkpoint sequence, which the header checksum covers
+    WriteFile(crashed + "-wal", log);
+
+    dm::MemoryLogSink told;
+    auto s = SqlitePrefStore::Open(crashed);
+    const std::string copy = crashed + "-wal.corrupt";
+    EXPECT_EQ(ReadFile(copy), log);
+    ASSERT_EQ(s->StartupNotices().size(), 1u);
+    EXPECT_NE(s->StartupNotices()[0].find(copy), std::string::npos);
+    EXPECT_TRUE(told.Contains(copy));
+    EXPECT_EQ(s->GetInt("Coin"), 5);  // what the save held before the lost commit
+    EXPECT_TRUE(s->movedTo().empty());
+    s->SetInt("Coin", 7);
+    s.reset();
+    EXPECT_EQ(ReadFile(copy), log);
+    EXPECT_EQ(SqlitePrefStore::Open(crashed)->GetInt("Coin"), 7);
+}
+
+// SQLite reads a file whose header asks for a newer format than it writes, and opens it read-only.
+TEST_F(SqlitePrefStoreTest, ASaveThatCannotBeWrittenHereGoesOnInANewOne) {
+    SqlitePrefStore::Open(path)->SetInt("Coin", 42);
+    std::string bytes = ReadFile(path);
+    bytes[18] = 3;  // the format version needed to write
+    WriteFile(path, bytes);
+    {
+        auto s = SqlitePrefStore::Open(path);
+        EXPECT_EQ(s->movedTo(), path + ".corrupt");
+        ASSERT_EQ(s->StartupNotices().size(), 1u);
+        EXPECT_NE(s->StartupNotices()[0].find("format this version cannot write"), std::string::npos);
+        EXPECT_EQ(s->GetInt("Coin"), 42);
+        s->SetInt("Cash", 1);
+        EXPECT_EQ(s->unsavedCount(), 0u);
+    }
+    EXPECT_EQ(ReadFile(path + ".corrupt"), bytes);
+    auto again = SqlitePrefStore::Open(path);
+    EXPECT_TRUE(again->StartupNotices().empty());
+    EXPECT_EQ(again->GetInt("Coin"), 42);
+    EXPECT_EQ(again->GetInt("Cash"), 1);
+}
+
+// A later version may add tables, indexes, columns and keys; this one reads what it knows and keeps the rest.
+TEST_F(SqlitePrefStoreTest, WhatALaterVersionAddedIsKept) {
+    SqlitePrefStore::Open(path)->SetInt("Coin", 7);
+    MakeDb(path,
+           "CREATE TABLE trophies(id INTEGER PRIMARY KEY, won TEXT); INSERT INTO trophies VALUES(1, 'today');"
+           "CREATE INDEX prefs_by_value ON prefs(value); ALTER TABLE prefs ADD COLUMN note TEXT;"
+           "INSERT INTO prefs(key, value, note) VALUES('FutureKey', 3, 'kept');");
+    {
+        auto s = SqlitePrefStore::Open(path);
+        EXPECT_TRUE(s->movedTo().empty());
+        EXPECT_TRUE(s->StartupNotices().empty());
+        EXPECT_EQ(s->GetInt("Coin"), 7);
+        EXPECT_EQ(s->GetInt("FutureKey"), 3);
+        s->SetInt("Coin", 8);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    std::string seen;
+    auto collect = [](void* out, int n, char** values, char**) {
+        for (int i = 0; i < n; ++i)
+            *static_cast<std::string*>(out) += std::string(values[i] ? values[i] : "NULL") + ";";
+        return 0;
+    };
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "SELECT won FROM trophies; SELECT name FROM sqlite_schema WHERE type = 'index' AND "
+                     "name = 'prefs_by_value'; SELECT value, note FROM prefs WHERE key IN ('Coin', "
+                     "'FutureKey') ORDER BY key",
+                     collect, &seen, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(seen, "today;prefs_by_value;8;NULL;3;kept;");
 }
 
 TEST_F(SqlitePrefStoreTest, EmptyFileIsANewSave) {
@@ -301,8 +467,10 @@ TEST_F(SqlitePrefStoreTest, ReadOnlySaveLoadsAndKeepsChangesInMemory) {
         const char* name;
         mode_t dirMode;
         bool persistent;  // the file is still opened for writing (which then fails)
+        const char* why;  // what the player is told at start
     };
-    const Case cases[] = {{"read-only file", 0777, true}, {"read-only folder", 0555, false}};
+    const Case cases[] = {{"read-only file", 0777, true, "(the file is read-only)"},
+                          {"read-only folder", 0555, false, "(its folder is read-only)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         chmod(path.c_str(), 0444);
@@ -317,7 +485,9 @@ TEST_F(SqlitePrefStoreTest, ReadOnlySaveLoadsAndKeepsChangesInMemory) {
             s->SetInt("Coin", 43);
             s->SetInt("Cash", 1);
             ok = ok && s->GetInt("Coin") == 43 && s->GetInt("Cash") == 1 && log.entries.size() == 1;
-            return ok;
+            auto notices = s->StartupNotices();
+            return ok && notices.size() == 1 && notices[0].find(c.why) != std::string::npos &&
+                   notices[0].find("will not be saved") != std::string::npos;
         }));
         chmod(dir.c_str(), 0755);
         chmod(path.c_str(), 0644);
@@ -325,6 +495,28 @@ TEST_F(SqlitePrefStoreTest, ReadOnlySaveLoadsAndKeepsChangesInMemory) {
         EXPECT_EQ(s->GetInt("Coin"), 42);
         EXPECT_TRUE(s->movedTo().empty());
     }
+}
+
+// Permissions are no damage: the save stays where it is, byte for byte, for when they are mended.
+TEST_F(SqlitePrefStoreTest, AnUnreadableSaveIsLeftWhereItIs) {
+    SqlitePrefStore::Open(path)->SetInt("Coin", 42);
+    const std::string before = ReadFile(path);
+    chmod(path.c_str(), 0);
+    chmod(dir.c_str(), 0777);
+    const std::string p = path;
+    EXPECT_TRUE(AsUnprivileged([&] {
+        dm::MemoryLogSink log;
+        auto s = SqlitePrefStore::Open(p);
+        auto notices = s->StartupNotices();
+        return !s->persistent() && s->movedTo().empty() && notices.size() == 1 &&
+               notices[0].find("cannot be read (permission denied)") != std::string::npos &&
+               log.Contains("will not be saved");
+    }));
+    chmod(dir.c_str(), 0700);
+    chmod(path.c_str(), 0644);
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(SqlitePrefStore::Open(path)->GetInt("Coin"), 42);
 }
 
 TEST_F(SqlitePrefStoreTest, DefaultPathIsInTheUserDataFolder) {
