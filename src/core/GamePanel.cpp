@@ -13,6 +13,10 @@
 #include "platform/base/Log.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
+#include "player/CharacterWeaponController.h"
+#include "player/HealthController.h"
+#include "player/Tommy.h"
+#include "weapons/WeaponController.h"
 
 namespace dm {
 
@@ -20,10 +24,7 @@ namespace {
 
 using Type = MissionData::MISSION_TYPE;
 
-SceneObject* Hero() {
-    const LevelScripts* level = Scripts::levelScript.get();
-    return level ? level->spawnedHero.get() : nullptr;
-}
+enum Item { kHalfAmmo = 0, kFullAmmo = 1, kMagnet = 2, kHealth = 3, kBomb = 4 };
 
 void ShowIcon(Image* image, const Sprite* sprite) {
     if (!image) return;
@@ -44,6 +45,8 @@ void GamePanel::Start() {
         icon->sprite = table ? table->GetMissionIcon(m.targetName) : nullptr;
         icon->SetEnabled(icon->sprite != nullptr);
     }
+    if (const Tommy* hero = Scripts::_tommy.get())
+        _weaponController = hero->object().GetComponent<CharacterWeaponController>();
     _itemList.clear();
     LoadActiveItem();
 }
@@ -56,10 +59,33 @@ void GamePanel::LoadActiveItem() {
 }
 
 void GamePanel::Update() {
+    ShowHealth();
+    ShowGun();
     ShowItem();
     ShowProgress();
     TickClock();
     CheckEnd();
+}
+
+// A scene without its hero (or a hero without parts) leaves the bar and the gun as they were.
+void GamePanel::ShowHealth() {
+    const Tommy* hero = Scripts::_tommy.get();
+    const HealthController* h = hero ? hero->healthController.get() : nullptr;
+    Image* bar = healthBar.get();
+    if (!h || !bar) return;
+    bar->fillAmount = h->CurrentHealth() == 0 || h->MaxHealth <= 0
+                          ? 0.0f
+                          : static_cast<float>(h->CurrentHealth()) / static_cast<float>(h->MaxHealth);
+}
+
+void GamePanel::ShowGun() {
+    const CharacterWeaponController* inventory = _weaponController.get();
+    const WeaponController* gun = inventory ? inventory->currentWeapon.get() : nullptr;
+    // A weapon without a gun icon (the blade) leaves the display as it was.
+    if (!gun || gun->gunIndex < 0) return;
+    const ShopSprite* shop = ShopSprite::Instance();
+    ShowIcon(weapponIcon.get(), shop ? shop->GetGunIcon(gun->gunIndex) : nullptr);
+    if (Text* t = bulletTotalRemain.get()) t->text = std::to_string(gun->currentBullet);
 }
 
 void GamePanel::ShowItem() {
@@ -87,8 +113,8 @@ void GamePanel::ShowProgress() {
             text = std::to_string(_currentTimer);
             break;
         case Type::RUN_DISTANCE: {
-            const SceneObject* hero = Hero();
-            const float x = hero ? hero->position().x : 0.0f;
+            const Tommy* hero = Scripts::_tommy.get();
+            const float x = hero ? hero->object().position().x : 0.0f;
             // Whole units, and nothing for a hero left of the start (or a position beyond an int).
             _currentDistance = x >= 0 ? static_cast<int>(std::min(std::floor(x), 2147483520.0f)) : 0;
             text = std::to_string(_currentDistance) + "/" + std::to_string(m.missionTotalTarget);
@@ -121,7 +147,28 @@ void GamePanel::CheckEnd() {
 
 void GamePanel::UseItem() {
     if (currenItem == -1) return;
-    // TODO
+    // The effect comes first: a carried item with no stock left still works once, then is dropped.
+    Tommy* hero = Scripts::_tommy.get();
+    CharacterWeaponController* inventory = _weaponController.get();
+    switch (currenItem) {
+        case kHalfAmmo:
+            if (inventory) inventory->ReLoadBullet(0.5f);
+            break;
+        case kFullAmmo:
+            if (inventory) inventory->ReLoadBullet(1.0f);
+            break;
+        case kMagnet:
+            if (hero) hero->magnetCoin = true;
+            break;
+        case kHealth:
+            if (hero) hero->ReLoadHealth();
+            break;
+        case kBomb:
+            if (hero) hero->GenBomb();
+            break;
+        default:
+            break;
+    }
     if (GameData::GetValueItemStatus("item", currenItem) > 0) GameData::SetValueItem("item", currenItem, 0);
     // A stock at or below zero is dropped; below zero it would be used for free for ever.
     if (GameData::GetValueItemStatus("item", currenItem) <= 0) {
@@ -147,7 +194,7 @@ void GamePanel::ChangeItem(int _next) {
 }
 
 void GamePanel::SwapWeapon() {
-    // TODO
+    if (CharacterWeaponController* inventory = _weaponController.get()) inventory->SwitchWeapon();
 }
 
 }  // namespace dm

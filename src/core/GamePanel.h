@@ -10,6 +10,7 @@
 
 namespace dm {
 
+class CharacterWeaponController;
 class Image;
 class Text;
 
@@ -25,10 +26,11 @@ public:
     Ref<Image> targetIcon;
     Ref<Text> targetTotalRemain;
     Ref<Image> healthBar;
-    int _currentTimer = 0;       // whole seconds left
-    int _currentDistance = 0;    // whole units covered
-    float _secondTimer = 0;      // towards the next tick of the clock
-    bool endGame = false;        // the helicopter has been called
+    int _currentTimer = 0;     // whole seconds left
+    int _currentDistance = 0;  // whole units covered
+    float _secondTimer = 0;    // towards the next tick of the clock
+    bool endGame = false;      // the helicopter has been called
+    Ref<CharacterWeaponController> _weaponController;
     std::vector<int> _itemList;  // carried consumables, ascending
     int currenItem = -1;         // selected consumable, -1 for none
 
@@ -54,6 +56,8 @@ public:
     void Update() override;
 
 private:
+    void ShowHealth();
+    void ShowGun();
     void ShowItem();
     void ShowProgress();
     void TickClock();

@@ -3,6 +3,9 @@
 
 #include "core/GamePanel.h"
 #include "core/MissionFlowTest.h"
+#include "player/CharacterWeaponController.h"
+#include "player/HealthController.h"
+#include "weapons/WeaponController.h"
 
 namespace dm {
 namespace {
@@ -17,13 +20,29 @@ protected:
         auto image = [&](const char* name) { return w.CreateObject(name, hud)->AddComponent<Image>(); };
         panel->targetTotalRemain = progress = text("Progress");
         panel->itemTotalRemain = stock = text("Stock");
-        panel->bulletTotalRemain = text("Rounds");
+        panel->bulletTotalRemain = rounds = text("Rounds");
         panel->itemIcon = itemIcon = image("ItemIcon");
         panel->targetIcon = image("TargetIcon");
-        panel->weapponIcon = image("GunIcon");
-        panel->healthBar = image("Health");
+        panel->weapponIcon = gunIcon = image("GunIcon");
+        panel->healthBar = health = image("Health");
     }
     SceneObject* Hero() const { return level->spawnedHero.get(); }
+    // Tommy's template gets 100 hit points and an inventory of the blade and gun 3 (25 rounds).
+    void ArmTommy() {
+        SceneObject* t = heroTemplates[0];
+        t->AddComponent<HealthController>()->MaxHealth = 100;
+        auto* inventory = t->AddComponent<CharacterWeaponController>();
+        auto weapon = [&](const char* name, int gunIndex) {
+            auto* wc = w.CreateObject(name, t)->AddComponent<WeaponController>();
+            wc->gunIndex = gunIndex;
+            wc->bulletMax = 25;
+            return wc;
+        };
+        inventory->totalWeapons = {weapon("Blade", -1), weapon("Gun", 3)};
+        GameData::EquipItem("gun", 3, 1);
+    }
+    Tommy* Avatar() const { return Hero()->GetComponent<Tommy>(); }
+    WeaponController* Gun() const { return Hero()->FindChild("Gun")->GetComponent<WeaponController>(); }
     void Seconds(double s) { Step(static_cast<int>(s * 60 + 0.5)); }
     void Carry(std::vector<std::pair<int, int>> itemsAndStocks) {
         for (auto [item, units] : itemsAndStocks) {
@@ -34,6 +53,9 @@ protected:
     }
 
     GamePanel* panel = nullptr;
+    Text* rounds = nullptr;
+    Image* gunIcon = nullptr;
+    Image* health = nullptr;
     Text* progress = nullptr;
     Text* stock = nullptr;
     Image* itemIcon = nullptr;
@@ -165,6 +187,71 @@ TEST_F(Hud, UsingTheLastUnitDropsTheItemAndSelectsTheNextOrNone) {
     EXPECT_EQ(stock->text, "");
     panel->UseItem();  // nothing selected: nothing happens
     EXPECT_EQ(GameData::GetValueItemStatus("item", 4), 0);
+}
+
+TEST_F(Hud, TheBarShowsTheHerosHealthAndTheGunItsRounds) {
+    ArmTommy();
+    EnterWithHud(1);
+    Step(2);
+    EXPECT_FLOAT_EQ(health->fillAmount, 1) << "100 of 100";
+    EXPECT_EQ(rounds->text, "25");
+    EXPECT_TRUE(gunIcon->enabled());
+    Gun()->currentBullet = 7;
+    Avatar()->GetDamage(60, {});
+    Step();
+    EXPECT_FLOAT_EQ(health->fillAmount, 0.4f);
+    EXPECT_EQ(rounds->text, "7");
+    Avatar()->GetDamage(60, {});
+    Step();
+    EXPECT_FLOAT_EQ(health->fillAmount, 0);
+}
+
+TEST_F(Hud, TheBladeLeavesTheGunDisplayAsItWasAndTheSwapCyclesTheInventory) {
+    ArmTommy();
+    EnterWithHud(1);
+    Step(2);
+    auto* inventory = Hero()->GetComponent<CharacterWeaponController>();
+    panel->SwapWeapon();  // from the gun at 1 round to the blade at 0
+    EXPECT_EQ(inventory->currentWeapon->gunIndex, -1);
+    Gun()->currentBullet = 3;
+    Step();
+    EXPECT_EQ(rounds->text, "25") << "the blade has no icon: the gun's last display stays";
+    panel->SwapWeapon();
+    Step();
+    EXPECT_EQ(rounds->text, "3");
+}
+
+TEST_F(Hud, EachItemTakesItsEffectAndOneUnitOfStock) {
+    ArmTommy();
+    Carry({{0, 2}, {2, 2}, {3, 2}});
+    EnterWithHud(1);
+    Step(2);
+    Gun()->currentBullet = 3;
+    panel->UseItem();  // half the rounds
+    EXPECT_EQ(Gun()->currentBullet, 3 + 12);
+    EXPECT_EQ(GameData::GetValueItemStatus("item", 0), 1);
+    panel->ChangeItem(1);
+    EXPECT_FALSE(Avatar()->magnetCoin);
+    panel->UseItem();
+    EXPECT_TRUE(Avatar()->magnetCoin);
+    panel->ChangeItem(1);
+    Avatar()->GetDamage(70, {});
+    panel->UseItem();
+    EXPECT_EQ(Avatar()->healthController->CurrentHealth(), 100);
+    EXPECT_EQ(GameData::GetValueItemStatus("item", 3), 1);
+}
+
+TEST_F(Hud, WithoutAHeroTheHudStillCountsAndItemsDoNothing) {
+    Carry({{3, 1}});
+    prefs.SetInt(PrefKeys::CurrentMission, 2);
+    EnterWithHud(2);
+    level->spawnedHero->SetActive(false);
+    w.Destroy(level->spawnedHero.get());
+    Step(2);
+    panel->UseItem();
+    panel->SwapWeapon();
+    Step(61);
+    EXPECT_EQ(progress->text, "59");
 }
 
 }  // namespace
