@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "core/LevelScripts.h"
 #include "core/MissionManager.h"
 #include "core/Scripts.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/World.h"
+#include "player/Tommy.h"
 #include "world/SmartPool.h"
 
 namespace dm {
@@ -30,9 +30,8 @@ void Append(std::vector<Ref<SceneObject>>& out, const Ref<SceneObject>& tpl, int
 }
 
 bool HeroActive() {
-    const LevelScripts* level = Scripts::levelScript.get();
-    const SceneObject* hero = level ? level->spawnedHero.get() : nullptr;
-    return hero && hero->activeInHierarchy();
+    const Tommy* hero = Scripts::_tommy.get();
+    return hero && hero->object().activeInHierarchy();
 }
 
 }  // namespace

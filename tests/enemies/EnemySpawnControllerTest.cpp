@@ -19,6 +19,7 @@
 #include "platform/save/MemoryPrefStore.h"
 #include "platform/save/PrefStore.h"
 #include "platform/scene/World.h"
+#include "player/Tommy.h"
 #include "world/SmartPool.h"
 #include "world/SortingLayerBaseOnYAxis.h"
 
@@ -38,6 +39,7 @@ protected:
         w.SetPrefs(&prefs);
         heroTemplate = w.CreateTemplate("Hero");
         heroTemplate->tag = "Player";
+        heroTemplate->AddComponent<Tommy>();  // the registry knows the hero by its avatar
         w.clock().Set(637'000'000'000'000'000);
         zombieA = CountedTemplate(w, "ZombieA");
         zombieB = CountedTemplate(w, "ZombieB");
