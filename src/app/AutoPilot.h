@@ -22,24 +22,34 @@ enum class Goal {
 struct Body {
     Vec2 at;
     float hitLow = 0, hitHigh = 1.5f;  // heights above its feet
-    bool rising = false;               // still climbing out of the street
+    float halfWidth = 0.3f;
+    bool shooter = false;  // carries a gun
+    bool rising = false;   // still climbing out of the street
 };
 
 struct View {
     Goal goal = Goal::Kill;
     Vec2 hero;
     bool facingRight = true;
-    float health = 1;     // share of full health
-    float muzzle = 0.8f;  // the height above the hero's feet at which bullets fly
-    bool melee = false;   // the weapon in hand is the blade
+    float health = 1;          // share of full health
+    float muzzle = 0.8f;       // the height above the hero's feet at which bullets fly
+    float bulletReach = 0.5f;  // a bullet hits what lies within this much above or below its line
+    bool melee = false;        // the weapon in hand is the blade
     bool outOfAmmo = false;
     float gunRange = 12;
     float viewLeft = -9, viewRight = 9;          // the camera's view
     float streetLow = -3.2f, streetHigh = 0.2f;  // where feet can stand
     float fenceX = 0;                            // the defence fence, in a defence mission
     std::vector<Body> enemies;
-    std::vector<Body> targets;  // objects the mission counts
+    std::vector<Body> targets;    // objects the mission counts
+    std::vector<Body> obstacles;  // the other boxes, in the way or not
     std::vector<Vec2> pickups;
+    // Enemy bullets: where they are and which way they fly across (+1 or -1).
+    struct Shot {
+        Vec2 at;
+        float direction = 1;
+    };
+    std::vector<Shot> shots;
     std::vector<int> items;  // the items carried, as the HUD steps through them
     int selectedItem = -1;   // what the HUD's item button would use
 };
@@ -56,6 +66,7 @@ struct Intent {
 // What the player keeps in mind from one frame to the next.
 struct Memory {
     bool magnetUsed = false;
+    int lastStickX = 0, lastStickY = 0;
 };
 
 // The item wanted now, by its index (0 half ammo, 1 full ammo, 2 magnet, 3 health, 4 bomb), or -1.

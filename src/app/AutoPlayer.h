@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "app/AutoPilot.h"
 #include "platform/base/Math.h"
 #include "platform/scene/World.h"
+#include "platform/ui/Ui.h"
 
 namespace dm {
 
+class Collider2D;
+class GamePanel;
 class Input;
+class Tommy;
 
 class AutoPlayer final : public WorldService, public FrameHook {
 public:
@@ -47,8 +52,20 @@ private:
         uint64_t liftAt;
     };
     void InHome();
+    // Between missions of a campaign: buys better guns and a few items with the coins earned, as a
+    // player would, through the shop's buttons. False once there is nothing more to do there.
+    bool Shop();
+    SceneObject* ShownUnder(SceneObject* root, const std::string& name) const;
+    int ReadNumber(SceneObject* label) const;
     void InMission();
     void Fight();
+    autoplay::View Look(const Tommy& hero) const;
+    SceneObject* Control(ControlRole role) const;
+    // Fingers on the fight's controls, held from frame to frame.
+    void Steer(int x, int y);
+    void Shoot(bool want, bool hold, float fireRate);
+    void Strike(float bladeRate);
+    void UseItems(autoplay::ItemAction action);
     void ReleaseControls();
     // A finger on the centre of a control, lifted in the next frame; false when it is not shown.
     bool Tap(SceneObject* control);
@@ -65,8 +82,17 @@ private:
     double startedAt_ = 0;
     bool recorded_ = false;
     bool finished_ = false;
+    bool shopped_ = false;  // for the mission about to be chosen
+    int shopStage_ = 0;     // guns, then items, then done
     uint64_t nextActionFrame_ = 0;
     std::vector<Press> presses_;
+    int stickFinger_ = -1, shootFinger_ = -1, meleeFinger_ = -1;
+    double lastShot_ = -1, lastStrike_ = -1;
+    autoplay::Memory memory_;
+    // Found once per mission.
+    Ref<GamePanel> hud_;
+    Ref<Collider2D> streetTop_, streetBottom_;
+    mutable std::vector<SceneObject*> fences_;
     std::vector<Outcome> outcomes_;
 };
 

@@ -50,10 +50,9 @@ std::string RunResult(const World& world) {
     return r + (world.time().timeScale == 0 ? "stopped" : "in play");
 }
 
-// A seeded run keeps its own wall clock, started at a fixed instant and moved on by each frame's
-// step, so that everything reseeded from the clock (the enemy waves) comes out the same again.
 constexpr int64_t kSeededClockStart = 638'000'000'000'000'000;  // ticks of 100 ns
 constexpr double kTicksPerSecond = 1e7;
+constexpr int64_t kTicksPerSeed = 10'000'019;  // each seed starts the clock at its own instant
 
 // The autoplay player plays until it is back on the map; a run that never gets there stops here.
 constexpr int kAutoplayFrameLimit = 60 * 60 * 60 * 4;
@@ -65,6 +64,17 @@ void PrintOutcomes(const AutoPlayer& player) {
 }
 
 }  // namespace
+
+void SeedRun(World& world, unsigned seed) {
+    world.random().Seed(seed);
+    world.clock().Set(kSeededClockStart + static_cast<int64_t>(seed) * kTicksPerSeed);
+}
+
+void StepRun(World& world, float dt) {
+    // Moves only a clock kept by the run; the system's clock moves by itself.
+    world.clock().Advance(static_cast<int64_t>(static_cast<double>(dt) * kTicksPerSecond));
+    world.Step(dt);
+}
 
 std::string DefaultContentDir() {
     // Beside the executable first (a game unpacked in one folder), then where an install puts it
@@ -119,10 +129,7 @@ int RunGame(const Options& o) {
     World world;
     world.SetPrefs(save.get());
     world.Service<GameFolders>().TellAbout(*save);
-    if (o.seed) {
-        world.random().Seed(*o.seed);
-        world.clock().Set(kSeededClockStart);
-    }
+    if (o.seed) SeedRun(world, *o.seed);
     // The loader has logged each mistake already.
     if (!PrepareWorld(world, content)) {
         std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
@@ -208,14 +215,9 @@ int RunGame(const Options& o) {
             // A long stall (a dragged window) must not become one giant step.
             float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
             last = now;
-            if (o.seed)
-                world.clock().Advance(static_cast<int64_t>(static_cast<double>(dt) * kTicksPerSecond));
-            world.Step(dt);
+            StepRun(world, dt);
         } else {
-            if (o.seed)
-                world.clock().Advance(
-                    static_cast<int64_t>(static_cast<double>(world.time().fixedStep) * kTicksPerSecond));
-            world.StepFixed();
+            StepRun(world, world.time().fixedStep);
         }
         if (player && player->finished()) break;
         if (!o.screenshot.empty() && frame == shotFrame) takeShot();
