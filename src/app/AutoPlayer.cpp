@@ -149,6 +149,7 @@ void AutoPlayer::InMission() {
         shopped_ = false;
         shopStage_ = 0;
         memory_ = {};
+        gun_.clear();
         hud_ = world_.FindObjectOfType<GamePanel>();
         const SceneObject* cam = world_.Find("Main Camera");
         const SceneObject* top = cam ? cam->FindChild("StreetTop") : nullptr;
@@ -170,6 +171,7 @@ void AutoPlayer::InMission() {
             o.completed = MissionManager::missionData.completed;
             o.seconds = world_.time().time - startedAt_;
             o.kills = MissionManager::_zombieKill;
+            o.gun = gun_;
             if (const auto* paid = result->GetComponent<GameOver>()) {
                 o.coins = paid->coinGotten;
                 o.cash = paid->cashGotten;
@@ -423,6 +425,9 @@ void AutoPlayer::Fight() {
         return;
     }
     const autoplay::View view = Look(*hero);
+    if (const CharacterWeaponController* inv = hero->weaponCharacters.get(); inv && gun_.empty())
+        if (inv->weaponsUnlocked.size() > 1 && inv->weaponsUnlocked[1])
+            gun_ = inv->weaponsUnlocked[1]->object().name;
     const autoplay::Intent intent = autoplay::Decide(view, memory_);
     Steer(intent.stickX, intent.stickY);
     const CharacterWeaponController* inventory = hero->weaponCharacters.get();

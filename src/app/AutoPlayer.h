@@ -27,6 +27,7 @@ public:
         bool completed = false;
         double seconds = 0;  // game time from the mission's start to its result panel
         int kills = 0, coins = 0, cash = 0;
+        std::string gun;  // the gun carried beside the blade, empty for none
     };
 
     explicit AutoPlayer(World& w);
@@ -93,6 +94,7 @@ private:
     Ref<GamePanel> hud_;
     Ref<Collider2D> streetTop_, streetBottom_;
     mutable std::vector<SceneObject*> fences_;
+    std::string gun_;  // seen in the hero's hand this mission
     std::vector<Outcome> outcomes_;
 };
 

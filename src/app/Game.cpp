@@ -59,8 +59,9 @@ constexpr int kAutoplayFrameLimit = 60 * 60 * 60 * 4;
 
 void PrintOutcomes(const AutoPlayer& player) {
     for (const AutoPlayer::Outcome& o : player.outcomes())
-        std::printf("dunmarrow: autoplay: mission %d %s in %.1f s, %d kills, %d coins, %d cash\n", o.mission,
-                    o.completed ? "completed" : "failed", o.seconds, o.kills, o.coins, o.cash);
+        std::printf("dunmarrow: autoplay: mission %d %s in %.1f s with the %s, %d kills, %d coins, %d cash\n",
+                    o.mission, o.completed ? "completed" : "failed", o.seconds,
+                    o.gun.empty() ? "blade" : o.gun.c_str(), o.kills, o.coins, o.cash);
 }
 
 }  // namespace
