@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "core/GameData.h"
 #include "core/LevelScripts.h"
@@ -33,6 +34,12 @@ void ShowIcon(Image* image, const Sprite* sprite) {
     image->SetNativeSize();
 }
 
+// The icon table spells the box keys without the E of the missions' target keys; mission 15's
+// "RED_BOXES" would otherwise show no picture of what to destroy.
+std::string_view IconKey(std::string_view target) {
+    return target == TargetKeys::RED_BOXES ? std::string_view("RED_BOXS") : target;
+}
+
 }  // namespace
 
 void GamePanel::Start() {
@@ -42,7 +49,7 @@ void GamePanel::Start() {
     endGame = false;
     if (Image* icon = targetIcon.get()) {
         const MisionSprite* table = MisionSprite::Instance();
-        icon->sprite = table ? table->GetMissionIcon(m.targetName) : nullptr;
+        icon->sprite = table ? table->GetMissionIcon(IconKey(m.targetName)) : nullptr;
         icon->SetEnabled(icon->sprite != nullptr);
     }
     if (const Tommy* hero = Scripts::_tommy.get())

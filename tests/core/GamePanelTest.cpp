@@ -1,8 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "core/GamePanel.h"
+#include "core/MisionSprite.h"
 #include "core/MissionFlowTest.h"
+#include "platform/render/Sprite.h"
 #include "player/CharacterWeaponController.h"
 #include "player/HealthController.h"
 #include "weapons/WeaponController.h"
@@ -125,6 +128,31 @@ TEST_F(Hud, DestroyTargetMissionsShowTheirCount) {
     Seconds(25);
     EXPECT_EQ(Count("Clear"), 0) << "the clock runs but does not end a mission that counts";
 }
+
+struct IconCase {
+    const char* name;
+    int mission;
+    int icon;  // in the table's order
+};
+class HudIcon : public Hud, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(HudIcon, IsTheTablesPictureOfTheMissionsTarget) {
+    Sprite icons[10];
+    auto* table = w.CreateObject("MisionSprite")->AddComponent<MisionSprite>();
+    for (Sprite& s : icons)
+        table->missionSprite.push_back(&s);
+    EnterWithHud(GetParam().mission);
+    Step(2);
+    const Image* icon = panel->targetIcon.get();
+    EXPECT_TRUE(icon->enabled());
+    EXPECT_EQ(icon->sprite, &icons[GetParam().icon]);
+}
+
+// Mission 15 counts "RED_BOXES", which the table spells "RED_BOXS".
+const IconCase kIconCases[] = {{"Zombies", 1, 8},  {"Clock", 2, 1}, {"Flag", 4, 3},
+                               {"GasBoxes", 5, 4}, {"Boss", 6, 9},  {"GreenCoins", 9, 6},
+                               {"RedBoxes", 15, 7}};
+INSTANTIATE_TEST_SUITE_P(Targets, HudIcon, ::testing::ValuesIn(kIconCases), dmtest::CaseName{});
 
 TEST_F(Hud, AMissionWithoutAGoalEndsOnItsFirstTick) {
     EnterWithHud(0);
