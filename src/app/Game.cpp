@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AppIcon.h"
+#include "app/AutoPlayer.h"
 #include "app/GameKinds.h"
 #include "core/GameControls.h"
 #include "core/GameFolders.h"
@@ -49,7 +50,32 @@ std::string RunResult(const World& world) {
     return r + (world.time().timeScale == 0 ? "stopped" : "in play");
 }
 
+constexpr int64_t kSeededClockStart = 638'000'000'000'000'000;  // ticks of 100 ns
+constexpr double kTicksPerSecond = 1e7;
+constexpr int64_t kTicksPerSeed = 10'000'019;  // each seed starts the clock at its own instant
+
+// The autoplay player plays until it is back on the map; a run that never gets there stops here.
+constexpr int kAutoplayFrameLimit = 60 * 60 * 60 * 4;
+
+void PrintOutcomes(const AutoPlayer& player) {
+    for (const AutoPlayer::Outcome& o : player.outcomes())
+        std::printf("dunmarrow: autoplay: mission %d %s in %.1f s with the %s, %d kills, %d coins, %d cash\n",
+                    o.mission, o.completed ? "completed" : "failed", o.seconds,
+                    o.gun.empty() ? "blade" : o.gun.c_str(), o.kills, o.coins, o.cash);
+}
+
 }  // namespace
+
+void SeedRun(World& world, unsigned seed) {
+    world.random().Seed(seed);
+    world.clock().Set(kSeededClockStart + static_cast<int64_t>(seed) * kTicksPerSeed);
+}
+
+void StepRun(World& world, float dt) {
+    // Moves only a clock kept by the run; the system's clock moves by itself.
+    world.clock().Advance(static_cast<int64_t>(static_cast<double>(dt) * kTicksPerSecond));
+    world.Step(dt);
+}
 
 std::string DefaultContentDir() {
     // Beside the executable first (a game unpacked in one folder), then where an install puts it
@@ -104,7 +130,7 @@ int RunGame(const Options& o) {
     World world;
     world.SetPrefs(save.get());
     world.Service<GameFolders>().TellAbout(*save);
-    if (o.seed) world.random().Seed(*o.seed);
+    if (o.seed) SeedRun(world, *o.seed);
     // The loader has logged each mistake already.
     if (!PrepareWorld(world, content)) {
         std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
@@ -160,7 +186,13 @@ int RunGame(const Options& o) {
         }
     }
 
-    const int frames = o.frames.value_or(window ? 0 : 600);
+    AutoPlayer* player = nullptr;
+    if (o.autoplay) {
+        player = &world.Service<AutoPlayer>();
+        player->Play(o.mission ? std::vector<int>{*o.mission} : std::vector<int>{});
+    }
+
+    const int frames = o.frames.value_or(window ? 0 : (player ? kAutoplayFrameLimit : 600));
     const int shotFrame = o.screenshotFrame.value_or(frames);
     bool shotTaken = false;
     auto takeShot = [&] {
@@ -184,13 +216,15 @@ int RunGame(const Options& o) {
             // A long stall (a dragged window) must not become one giant step.
             float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
             last = now;
-            world.Step(dt);
+            StepRun(world, dt);
         } else {
-            world.StepFixed();
+            StepRun(world, world.time().fixedStep);
         }
+        if (player && player->finished()) break;
         if (!o.screenshot.empty() && frame == shotFrame) takeShot();
     }
     if (!o.screenshot.empty() && !shotTaken) takeShot();
+    if (player) PrintOutcomes(*player);
     std::printf("dunmarrow: scene %s, %s, %llu frames, %.2f s of game time, %s\n",
                 world.activeScene().c_str(), RunResult(world).c_str(),
                 static_cast<unsigned long long>(world.time().frameCount), world.time().time,

@@ -11,6 +11,12 @@ class World;
 // Loads the settings and libraries of the content and connects the world to it and to its UI and
 // sound; false (the errors are in content.errors()) when the content has mistakes.
 bool PrepareWorld(World& world, ContentLoader& content);
+// A seeded run: the shared generator seeded, and a wall clock of the run's own, started at the
+// seed's own instant and moved on by each frame (StepRun), so that everything reseeded from the
+// clock (the enemy waves) comes out the same when the run is made again.
+void SeedRun(World& world, unsigned seed);
+// One frame of dt seconds.
+void StepRun(World& world, float dt);
 // Runs until the window closes or the frames run out; returns the exit status.
 int RunGame(const Options& options);
 // Checks a content folder, prints every mistake; returns the exit status.

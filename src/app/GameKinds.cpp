@@ -19,6 +19,7 @@ void RegisterGameKinds() {
     RegisterEnemyKinds();
     RegisterEconomyKinds();
     RegisterWorldKinds();
+    RegisterEnemyKinds();
     RegisterSocialKinds();
 }
 

@@ -57,6 +57,9 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
         ->check(CLI::Range(1, 18))
         ->excludes(scene);
+    app.add_flag("--autoplay", o.autoplay,
+                 "Let the built-in player play through the on-screen controls: the given mission, or every "
+                 "mission the map offers; the run ends back on the map");
     app.add_option("--screenshot", o.screenshot, "Save a PNG picture of a frame (see --screenshot-frame)");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame for --screenshot (default: the last)")
         ->check(CLI::Range(1, 100000000));

@@ -17,6 +17,7 @@ struct Options {
     std::string cacheDir;    // rendered sounds; empty: the user's cache folder
     std::string scene = "Home";
     std::optional<int> mission;  // go straight into this mission
+    bool autoplay = false;       // the built-in player plays
     std::string screenshot;      // a PNG of the frame given by screenshotFrame (the last one by default)
     std::optional<int> screenshotFrame;
     std::optional<std::string> checkContent;  // check this folder and exit

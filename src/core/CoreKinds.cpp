@@ -3,13 +3,14 @@
 #include "core/AudioManager.h"
 #include "core/GameControls.h"
 #include "core/GameOver.h"
+#include "core/GamePanel.h"
 #include "core/Helicopter.h"
 #include "core/HomeManager.h"
 #include "core/KeyButton.h"
 #include "core/LevelScripts.h"
 #include "core/MapMenu.h"
 #include "core/MisionSprite.h"
-#include "core/MissionObjective.h"
+#include "core/MissionContent.h"
 #include "core/PausePanel.h"
 #include "core/Setting.h"
 #include "core/ShopSprite.h"
@@ -25,8 +26,8 @@ namespace dm {
 void RegisterCoreKinds() {
     GameControls::NameRoles();
     RegisterKinds<UIState, AudioManager, Setting, HomeManager, MapMenu, LevelScripts, Helicopter,
-                  UIInterfaceScript, PausePanel, GameOver, MissionObjective, MisionSprite, ShopSprite,
-                  KeyButton, VolumeSlider>();
+                  UIInterfaceScript, PausePanel, GameOver, GamePanel, MissionContent, MisionSprite,
+                  ShopSprite, KeyButton, VolumeSlider>();
 }
 
 }  // namespace dm

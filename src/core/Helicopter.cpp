@@ -19,6 +19,8 @@ void Helicopter::Start() {
 }
 
 void Helicopter::PickUpPlayer() {
+    // Called in before the hero fell, it arrives too late to save the mission.
+    if (MissionManager::missionLost) return;
     hasPickUp = true;
     MissionManager::missionData.completed = true;
     // The hero leaves the street; its controls and health hooks stop with its object.

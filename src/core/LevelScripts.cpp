@@ -63,6 +63,7 @@ void LevelScripts::Start() {
 }
 
 void LevelScripts::HelicopterAppear() {
+    if (MissionManager::missionLost) return;
     Log::Info("Clear");
     SceneObject* h = helicopter.get();
     if (!h) return;

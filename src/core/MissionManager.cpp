@@ -17,6 +17,7 @@ void MissionManager::LoadMissionProgress(int _mission) {
     _coin = 0;
     _cash = 0;
     _zombieKill = 0;
+    missionLost = false;
 }
 
 void MissionManager::ProcessTarget(std::string_view targetName) {

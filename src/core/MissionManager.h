@@ -18,6 +18,8 @@ public:
     static inline int _coin = 0;        // gold coins picked up in this mission
     static inline int _cash = 0;        // cash pickups collected in this mission
     static inline int _zombieKill = 0;  // ordinary enemies killed in this mission
+    // The hero died or the fence fell before a pick-up: nothing completes the mission any more.
+    static inline bool missionLost = false;
 
     static void LoadMissionProgress(int _mission);
     static void ProcessTarget(std::string_view targetName);

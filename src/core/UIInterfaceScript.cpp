@@ -1,5 +1,6 @@
 #include "core/UIInterfaceScript.h"
 
+#include "core/MissionManager.h"
 #include "core/Scripts.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
@@ -72,6 +73,9 @@ void UIInterfaceScript::QuitGame() {
 }
 
 Routine UIInterfaceScript::GameOver() {
+    // The first step runs as the routine starts: a game over before the pick-up is a loss, and a
+    // clock or a target reached in the second that follows must not turn it into a win.
+    if (!MissionManager::missionData.completed) MissionManager::missionLost = true;
     co_await WaitSeconds(kGameOverDelay);
     if (SceneObject* p = gameOverPanel.get()) p->SetActive(true);
     world().time().timeScale = 0;

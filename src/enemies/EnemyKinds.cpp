@@ -1,8 +1,11 @@
 #include "enemies/EnemyKinds.h"
 
 #include "enemies/CoinItem.h"
+#include "enemies/EnemySpawnController.h"
 #include "enemies/FX_GiveDamage.h"
+#include "enemies/HoldSpawnZombie.h"
 #include "enemies/LittleZombieController.h"
+#include "enemies/ObstacleController.h"
 #include "enemies/SMBAttack.h"
 #include "enemies/SMBCreapUp.h"
 #include "enemies/SMBDead.h"
@@ -14,7 +17,8 @@
 namespace dm {
 
 void RegisterEnemyKinds() {
-    RegisterKinds<LittleZombieController, ZombieGun, FX_GiveDamage, CoinItem>();
+    RegisterKinds<LittleZombieController, ZombieGun, FX_GiveDamage, CoinItem, ObstacleController,
+                  EnemySpawnController, HoldSpawnZombie>();
     RegisterStateHooks<SMBAttack, SMBCreapUp, SMBZombieDead, SMBHurt, SMBDead>();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace dm {
-// The kinds of the enemies and pickups as content files name them, and the zombies' state hooks.
+// The kinds of the enemies, obstacles and pickups as content files name them, and the zombies'
+// state hooks.
 void RegisterEnemyKinds();
 }  // namespace dm

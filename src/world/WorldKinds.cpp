@@ -1,18 +1,23 @@
 #include "world/WorldKinds.h"
 
+#include "platform/content/ContentLibraries.h"
 #include "platform/content/ContentRegistry.h"
 #include "world/AnimatorReseter.h"
+#include "world/AutoGenerateBackground.h"
+#include "world/BackgroundParallax.h"
 #include "world/CameraMove.h"
 #include "world/FXSortingLayerBaseOnYAxis.h"
 #include "world/FX_AutoDeactive.h"
 #include "world/FX_FollowDeactive.h"
+#include "world/ParallaxLayer.h"
 #include "world/SortingLayerBaseOnYAxis.h"
 
 namespace dm {
 
 void RegisterWorldKinds() {
     RegisterKinds<FX_AutoDeactive, FX_FollowDeactive, AnimatorReseter, SortingLayerBaseOnYAxis,
-                  FXSortingLayerBaseOnYAxis, CameraMove>();
+                  FXSortingLayerBaseOnYAxis, CameraMove, AutoGenerateBackground, BackgroundParallax,
+                  ParallaxLayer>();
 }
 
 }  // namespace dm

@@ -313,5 +313,58 @@ TEST_F(MissionScene, FailMissionStartsTheGameOverRoutine) {
     EXPECT_FALSE(MissionManager::missionData.completed);
 }
 
+// A loss (the hero's death or the fence's fall) followed within the second by what would have
+// won: the clock of a timed mission, or the goal event of a destroy-target mission.
+TEST_F(MissionScene, NothingCompletesAMissionOnceItIsLost) {
+    struct Case {
+        int mission;
+        const char* goalEvent;  // reported after the loss; none for a timed mission
+        int goal;
+    };
+    for (Case c : {Case{1, "ZOMBIES", 20}, Case{6, "BOSS", 1}, Case{3, nullptr, 0}}) {
+        SCOPED_TRACE("mission " + std::to_string(c.mission));
+        const int coinsBefore = GameData::GetCoin();
+        Enter(c.mission);
+        Step();
+        if (c.goalEvent) Report(c.goalEvent, c.goal - 1);
+        MissionManager::FailMission();  // the hero's death starts the same routine
+        if (c.goalEvent)
+            Report(c.goalEvent, 1);
+        else
+            level->HelicopterAppear();  // what the HUD's clock calls at 0
+        Step(65);
+        EXPECT_TRUE(MissionManager::missionLost);
+        EXPECT_FALSE(helicopterObj->activeSelf());
+        EXPECT_FALSE(MissionManager::missionData.completed);
+        EXPECT_EQ(w.prefs().GetInt(PrefKeys::Mission(c.mission)), 0);
+        EXPECT_TRUE(result->activeSelf());
+        EXPECT_EQ(GameData::GetCoin(), coinsBefore) << "no bonus";
+        EXPECT_EQ(Count("Clear"), 0);
+        w.time().timeScale = 1;
+        w.LoadSceneNow("Home");
+    }
+}
+
+TEST_F(MissionScene, AHelicopterCalledJustBeforeTheLossPicksNobodyUp) {
+    Enter(2);
+    Step();
+    level->HelicopterAppear();
+    MissionManager::FailMission();
+    Step(65);
+    EXPECT_FALSE(MissionManager::missionData.completed);
+    EXPECT_EQ(w.prefs().GetInt(PrefKeys::Mission(2)), 0);
+}
+
+TEST_F(MissionScene, AGameOverAfterThePickUpIsNoLoss) {
+    Enter(1);
+    Step();
+    Report("ZOMBIES", 20);
+    Step();
+    MissionManager::FailMission();  // the fence falls after the hero is away
+    Step(65);
+    EXPECT_FALSE(MissionManager::missionLost);
+    EXPECT_TRUE(MissionManager::missionData.completed);
+}
+
 }  // namespace
 }  // namespace dm

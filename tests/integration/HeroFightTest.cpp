@@ -78,7 +78,7 @@ TEST_P(HeroWeapons, TheHeroBringsDownAZombieAndTheMissionCountsIt) {
     EXPECT_EQ(z->currentState, StateEnemy::DEAD);
     EXPECT_EQ(MissionManager::targetProgress, 1);
     Frames(1);  // a bullet's hit comes at the end of a frame; the HUD shows it in the next
-    EXPECT_EQ(TextOf("Canvas/GamePanel/Objective/Progress"), "1/20");
+    EXPECT_EQ(TextOf("Canvas/GamePanel/Target/Progress"), "1/20");
     EXPECT_GT(Scripts::_tommy->healthController->CurrentHealth(), 0);
 }
 

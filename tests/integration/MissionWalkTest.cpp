@@ -57,7 +57,7 @@ TEST_F(MissionWalk, AMissionFromTheMapToTheResultAndBackHome) {
     EXPECT_EQ(Pref(PrefKeys::CurrentMission), 1);
     Frames(2);
     EXPECT_TRUE(Shown("Canvas/GamePanel"));
-    EXPECT_EQ(TextOf("Canvas/GamePanel/Objective/Text"), "Kill 20 skeletons");
+    EXPECT_EQ(TextOf("Canvas/GamePanel/Target/Progress"), "0/20");
     EXPECT_TRUE(Shown("Scenery/Back1")) << "odd missions use the second scenery";
     EXPECT_FALSE(Shown("Scenery/Back0"));
     EXPECT_NE(world->Find("Tommy"), nullptr) << "the equipped hero stands in the street";
