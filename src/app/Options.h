@@ -19,6 +19,8 @@ struct Options {
     std::optional<int> mission;  // go straight into this mission
     std::string screenshot;      // a PNG of the frame given by screenshotFrame (the last one by default)
     std::optional<int> screenshotFrame;
+    std::string record;                       // keep the run's input in this file
+    std::string replay;                       // play this recording back
     std::optional<std::string> checkContent;  // check this folder and exit
     std::string writeIcon;                    // write the icon as a PNG there and exit
     bool pauseWhenUnfocused = true;  // stop the clock and the sound while the window is in the background
