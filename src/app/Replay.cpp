@@ -213,8 +213,11 @@ void ReplayPlayer::AfterStep() {
     std::vector<std::string> differ, agree;
     for (int i = 0; i < kStateParts; ++i)
         (recorded[i] != parts[i] ? differ : agree).push_back(StatePartName(static_cast<StatePart>(i)));
-    departure_ +=
-        "; at frame " + std::to_string(frame) + ", differing: " + (differ.empty() ? "none" : List(differ));
+    if (differ.empty()) {
+        departure_ += "; at frame " + std::to_string(frame) + " every part agrees with it again";
+        return;
+    }
+    departure_ += "; at frame " + std::to_string(frame) + ", differing: " + List(differ);
     if (!agree.empty()) departure_ += "; agreeing: " + List(agree);
 }
 
