@@ -1,7 +1,7 @@
 #pragma once
 // Where this run keeps its save and its screenshots, and what the player must be told about the
-// save when the front end first shows (a save that could not be read and was moved aside). The
-// executable fills it in; the settings panel and the front end read it.
+// save when the front end first shows (what the save said at start: moved aside, read-only, a damaged
+// log kept as a copy). The executable fills it in; the settings panel and the front end read it.
 
 #include <string>
 #include <vector>
