@@ -65,17 +65,34 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                                   "Keep the seed and every frame's input in this file, to be played again "
                                   "with --replay")
                        ->check(NameGiven("a file name", "FILE"));
-    app.add_option("--replay", o.replay,
-                   "Play a recording back headless, printing the state every 60 frames; stops where it "
-                   "departs from the recording")
-        ->check(NameGiven("a file name", "FILE"))
-        ->excludes(record)
-        ->excludes(scene)
-        ->excludes(mission)
-        ->excludes(seed)
-        ->excludes(save)
-        ->excludes(sized)
-        ->excludes(full);
+    auto* replay =
+        app.add_option("--replay", o.replay,
+                       "Play a recording back headless, printing the state every 60 frames; stops where it "
+                       "departs from the recording")
+            ->check(NameGiven("a file name", "FILE"))
+            ->excludes(record)
+            ->excludes(scene)
+            ->excludes(mission)
+            ->excludes(seed)
+            ->excludes(save)
+            ->excludes(sized)
+            ->excludes(full);
+    auto* balance =
+        app.add_option("--balance", o.balance,
+                       "Autoplay every mission this many times with different seeds, as many runs at once as "
+                       "there are cores, and write a report with plots (see --report)")
+            ->check(CLI::Range(1, 100000))
+            ->excludes(record)
+            ->excludes(replay)
+            ->excludes(scene)
+            ->excludes(mission)
+            ->excludes(save);
+    app.add_option("--report", o.report, "The folder of the --balance report (default: balance)")
+        ->check(NameGiven("a folder name", "DIR"))
+        ->needs(balance);
+    app.add_option("--jobs", o.jobs, "How many --balance runs at once (default: one per core)")
+        ->check(CLI::Range(1, 1024))
+        ->needs(balance);
     std::string checkDir;
     auto* check =
         app.add_option("--check-content", checkDir,

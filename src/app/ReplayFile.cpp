@@ -1,5 +1,6 @@
 #include "app/ReplayFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -415,6 +416,15 @@ std::string Place(std::string_view file, size_t offset, const Replay& r, bool in
 
 std::unique_ptr<ReplayWriter> ReplayWriter::Create(const std::string& path, const ReplayHeader& header,
                                                    std::string* error) {
+    // What the reader would refuse is not written.
+    auto tooLong = [](const std::string& t) { return t.size() > kMaxText; };
+    if (header.saved.size() > kMaxSaved || header.notices.size() > kMaxNotices ||
+        std::any_of(header.saved.begin(), header.saved.end(),
+                    [&](const auto& kv) { return tooLong(kv.first); }) ||
+        std::any_of(header.notices.begin(), header.notices.end(), tooLong) || tooLong(header.scene)) {
+        if (error) *error = "the save or the start of this run is too large to be recorded";
+        return nullptr;
+    }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         if (error) *error = "cannot write " + PrintableText(path) + ": " + std::strerror(errno);
