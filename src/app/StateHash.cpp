@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/MissionManager.h"
+#include "core/Scripts.h"
 #include "platform/save/MemoryPrefStore.h"
 #include "platform/scene/World.h"
 #include "player/HealthController.h"
@@ -98,6 +99,10 @@ StateParts HashState(World& world, const MemoryPrefStore& save) {
     mission.Add(MissionManager::_coin);
     mission.Add(MissionManager::_cash);
     mission.Add(MissionManager::_zombieKill);
+    // Whether the registry's slots point at something; their numbers depend on what the process made before.
+    for (Handle h : {Scripts::audioManager.handle(), Scripts::interfaceScript.handle(),
+                     Scripts::levelScript.handle(), Scripts::_tommy.handle()})
+        mission.Add(EntityTable::Get(h) != nullptr);
     parts[static_cast<int>(StatePart::Mission)] = mission.Done();
 
     Hasher saved;

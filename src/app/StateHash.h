@@ -4,7 +4,8 @@
 //   objects  every scene object in tree order: name, active flag, layer, local transform, and the
 //            enabled flag of each of its behaviours
 //   health   every HealthController: its object's place in that order, hit points, maximum, guard
-//   mission  the mission in play and its counters (MissionManager's statics)
+//   mission  the mission in play and its counters (MissionManager's statics), and which of the
+//            registry's slots (Scripts) point at something
 //   save     every value of the save
 //   random   the shared generator's next draws (the generator is not advanced)
 //   clock    frame count, game and unscaled clocks, time scale, and the wall clock
