@@ -103,8 +103,8 @@ std::string Escape(std::string_view s) {
 struct Bar {
     std::string label;
     double value = 0;
-    double low = NAN, high = NAN;  // a whisker, when known
-    int group = 0;                 // colours the bar
+    double low = std::nan(""), high = std::nan("");  // a whisker, when known
+    int group = 0;                                   // colours the bar
 };
 
 // A round step for about five ticks up to max.

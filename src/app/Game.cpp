@@ -133,6 +133,11 @@ int RunGame(const Options& o) {
     std::unique_ptr<MemoryPrefStore> save;
     if (replay) {
         header = replay->header;
+        if (header.gameVersion != DUNMARROW_VERSION)
+            std::fprintf(stderr,
+                         "dunmarrow: %s was recorded by dunmarrow %s, this is %s, so the replay may depart\n",
+                         PrintableText(o.replay).c_str(), PrintableText(header.gameVersion).c_str(),
+                         DUNMARROW_VERSION);
         if (ContentDigest(contentDir) != header.contentDigest)
             std::fprintf(stderr,
                          "dunmarrow: %s was recorded with other content than %s, so the replay may depart\n",
