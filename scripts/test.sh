@@ -17,6 +17,8 @@ test -s "$prefix/share/icons/hicolor/256x256/apps/dunmarrow.png"
 test -s "$prefix/share/applications/dunmarrow.desktop"
 rm -rf "$prefix"
 echo "install: the installed game starts from its installed content"
-# Short campaigns: killed writers of the save, and every fuzz target.
+# Short campaigns: window recordings replayed headless, killed writers of the save, and every fuzz
+# target.
+scripts/replay-check.sh 2
 scripts/crash-saves.sh 500
 scripts/fuzz-all.sh 30 2
