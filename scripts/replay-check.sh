@@ -33,10 +33,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 same=0
 for run in $(seq 1 "$runs"); do
   rec="$work/run$run.rep"
-  "$game" --save "$work/save$run.db" --cache "$work/cache" --record "$rec" --frames 1500 \
+  timeout 300 "$game" --save "$work/save$run.db" --cache "$work/cache" --record "$rec" --frames 1500 \
     >"$work/window$run.out" 2>"$work/window$run.err" &
   pid=$!
-  wid="$(xdotool search --sync --name '^Dunmarrow$' | head -1)"
+  wid="$(timeout 60 xdotool search --sync --name '^Dunmarrow$' | head -1)"
   sleep 6  # the loading bar of the first visit
   xdotool mousemove --window "$wid" 60 195 click 1
   sleep 0.5
@@ -50,7 +50,7 @@ for run in $(seq 1 "$runs"); do
   xdotool key --window "$wid" F12 Escape
   sleep 1
   xdotool key --window "$wid" Escape
-  wait "$pid"
+  wait "$pid" || { echo "replay-check: the window run failed:"; cat "$work/window$run.err"; exit 1; }
   "$game" --replay "$rec" --cache "$work/cache" >"$work/replay$run.out" 2>"$work/replay$run.err" || true
   if diff <(grep '^dunmarrow: frame' "$work/window$run.out") <(grep '^dunmarrow: frame' "$work/replay$run.out") \
       >/dev/null && grep -q 'the same state as its recording throughout' "$work/replay$run.out"; then
