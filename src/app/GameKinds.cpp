@@ -2,9 +2,11 @@
 
 #include "core/CoreKinds.h"
 #include "economy/EconomyKinds.h"
+#include "enemies/EnemyKinds.h"
 #include "platform/content/PlatformKinds.h"
 #include "player/PlayerKinds.h"
 #include "social/SocialKinds.h"
+#include "weapons/WeaponKinds.h"
 #include "world/WorldKinds.h"
 
 namespace dm {
@@ -13,6 +15,8 @@ void RegisterGameKinds() {
     RegisterPlatformKinds();
     RegisterCoreKinds();
     RegisterPlayerKinds();
+    RegisterWeaponKinds();
+    RegisterEnemyKinds();
     RegisterEconomyKinds();
     RegisterWorldKinds();
     RegisterSocialKinds();

@@ -1,6 +1,5 @@
 #include "core/Helicopter.h"
 
-#include "core/LevelScripts.h"
 #include "core/MissionManager.h"
 #include "core/PrefKeys.h"
 #include "core/Scripts.h"
@@ -8,6 +7,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/save/PrefStore.h"
 #include "platform/scene/World.h"
+#include "player/Tommy.h"
 #include "world/SmartPool.h"
 
 namespace dm {
@@ -21,10 +21,8 @@ void Helicopter::Start() {
 void Helicopter::PickUpPlayer() {
     hasPickUp = true;
     MissionManager::missionData.completed = true;
-    // The hero registers its avatar in the registry; the object taken off the street is the one the
-    // bootstrap spawned for it.
-    if (LevelScripts* level = Scripts::levelScript.get())
-        if (SceneObject* hero = level->spawnedHero.get()) hero->SetActive(false);
+    // The hero leaves the street; its controls and health hooks stop with its object.
+    if (Tommy* hero = Scripts::_tommy.get()) hero->object().SetActive(false);
     // Saved now: the mission counts as done even if the game closes before the result panel.
     world().prefs().SetInt(PrefKeys::Mission(MissionManager::missionData.missionIndex), 1);
     if (auto* animator = object().GetComponent<Animator>()) animator->SetBool(kLeaveBool, true);

@@ -20,8 +20,7 @@ public:
     std::vector<Ref<SceneObject>> _background;  // sets 0 and 1
     std::vector<Ref<SceneObject>> _foreGround;
 
-    // The copy of the hero template made at start; none when no hero is equipped. The helicopter
-    // takes this object off the street.
+    // The copy of the hero template made at start; none when no hero is equipped.
     Ref<SceneObject> spawnedHero;
 
     void HelicopterAppear();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/animation/Animator.h"
+#include "platform/content/EnumNames.h"
 #include "platform/scene/Object.h"
 #include "weapons/WeaponConfig.h"
 
@@ -23,6 +24,21 @@ public:
     int currentBullet = 0;
     int bulletMax = 0;
 
+    // Naming the settings asset also starts the weapon from its numbers. Fields apply in the order
+    // of their names, so a defaultConfig written beside dataConfig adjusts those numbers afterwards.
+    static void Describe(auto& kind) {
+        kind.Property("dataConfig",
+                      [](WeaponController& w, std::shared_ptr<const WeaponConfig> c) {
+                          if (c) w.defaultConfig = c->config;
+                          w.dataConfig = std::move(c);
+                      })
+            .Record("defaultConfig", &WeaponController::defaultConfig)
+            .Field("nameWp", &WeaponController::nameWp)
+            .Field("gunIndex", &WeaponController::gunIndex)
+            .Field("bulletMax", &WeaponController::bulletMax)
+            .Op("CallAttack", &WeaponController::CallAttack);
+    }
+
     // The only way to attack.
     void CallAttack();
 
@@ -32,7 +48,22 @@ protected:
     virtual void ProcessAttack() {}
 
     Ref<Animator> animatorCharacter;  // the nearest animator up the weapon's tree
-    double lastShot = 0;              // game clock of the last accepted attack
+    Runtime<double> lastShot;         // game clock of the last accepted attack
 };
+
+inline EnumNames<WeaponController::NameWeapon> NamesOf(WeaponController::NameWeapon) {
+    using N = WeaponController::NameWeapon;
+    return {"NameWeapon",
+            {{"MELEE1", N::MELEE1},
+             {"MELEE2", N::MELEE2},
+             {"MELEE3", N::MELEE3},
+             {"PISTOL", N::PISTOL},
+             {"MP5", N::MP5},
+             {"M3", N::M3},
+             {"AK", N::AK},
+             {"AWP", N::AWP},
+             {"FIRE", N::FIRE},
+             {"ROCKET", N::ROCKET}}};
+}
 
 }  // namespace dm

@@ -19,7 +19,8 @@ bool Pool::CheckPoolExist() const {
     return h && !h->destroyPending();
 }
 
-SceneObject* Pool::CreateInstance(SceneObject& src, Vec3 position, Quat rotation) {
+SceneObject* Pool::CreateInstance(SceneObject& src, Vec3 position, Quat rotation,
+                                  const std::function<void(SceneObject&)>& setUp) {
     // Hooks wait until the copy has its name, its marker and its place.
     World::Batch batch(*world_);
     SceneObject* obj = world_->Instantiate(src, position, rotation);
@@ -34,11 +35,12 @@ SceneObject* Pool::CreateInstance(SceneObject& src, Vec3 position, Quat rotation
     mark->inPool_ = false;
     obj->SetPosition(position);
     obj->SetRotation(rotation);
+    if (setUp) setUp(*obj);
     obj->SetActive(true);
     return obj;
 }
 
-SceneObject* Pool::Spawn(Vec3 position, Quat rotation) {
+SceneObject* Pool::Spawn(Vec3 position, Quat rotation, const std::function<void(SceneObject&)>& setUp) {
     while (!inactive.empty()) {
         SceneObject* obj = inactive.back().get();
         inactive.pop_back();
@@ -48,11 +50,12 @@ SceneObject* Pool::Spawn(Vec3 position, Quat rotation) {
         obj->SetParent(nullptr, true);
         obj->SetPosition(position);
         obj->SetRotation(rotation);
+        if (setUp) setUp(*obj);
         obj->SetActive(true);
         return obj;
     }
     SceneObject* src = source.get();
-    return src ? CreateInstance(*src, position, rotation) : nullptr;
+    return src ? CreateInstance(*src, position, rotation, setUp) : nullptr;
 }
 
 void Pool::Despawn(SceneObject* obj) {

@@ -2,6 +2,7 @@
 // The copies of one template: a last-in first-out stack of free instances kept inactive under a
 // holder object, so that a spawn with a free instance at hand creates nothing.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,7 +27,8 @@ public:
     Ref<SceneObject> holder;
     Ref<SceneObject> source;
 
-    SceneObject* Spawn(Vec3 position, Quat rotation);
+    // setUp, if given, runs on the instance just before it is switched on.
+    SceneObject* Spawn(Vec3 position, Quat rotation, const std::function<void(SceneObject&)>& setUp = {});
     void Despawn(SceneObject* obj);
     // Destroys the free instances and the holder; active instances are left alone.
     void DestroyAll();
@@ -37,7 +39,8 @@ public:
 private:
     friend class SmartPool;
     void Despawn(SceneObject& obj, PoolIdentify& id);
-    SceneObject* CreateInstance(SceneObject& src, Vec3 position, Quat rotation);
+    SceneObject* CreateInstance(SceneObject& src, Vec3 position, Quat rotation,
+                                const std::function<void(SceneObject&)>& setUp);
 
     World* world_;
 };

@@ -55,13 +55,18 @@ void SmartPool::Init(SceneObject* obj, int quantify) {
 }
 
 SceneObject* SmartPool::Spawn(SceneObject* obj, Vec3 position, Quat rotation) {
+    return Spawn(obj, position, rotation, {});
+}
+
+SceneObject* SmartPool::Spawn(SceneObject* obj, Vec3 position, Quat rotation,
+                              const std::function<void(SceneObject&)>& setUp) {
     if (!obj) {
         Log::Warning("SmartPool.Spawn without a template");
         return nullptr;
     }
     SmartPool* sp = Instance(obj->world());
     if (!sp) return nullptr;
-    return sp->PoolFor(*obj, DEFAULT_POOL_SIZE).Spawn(position, rotation);
+    return sp->PoolFor(*obj, DEFAULT_POOL_SIZE).Spawn(position, rotation, setUp);
 }
 
 void SmartPool::Despawn(SceneObject* obj) {

@@ -3,6 +3,7 @@
 // effects, zombies and coins come from here and go back here instead of being made and destroyed.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -34,6 +35,10 @@ public:
     static void Init(SceneObject* obj, int quantify);
     // An active root instance at the given place; none when given no template.
     static SceneObject* Spawn(SceneObject* obj, Vec3 position, Quat rotation);
+    // The same, with setUp run on the instance just before it is switched on (for a new copy,
+    // before any of its hooks), so that its enable hooks already see what the caller gives it.
+    static SceneObject* Spawn(SceneObject* obj, Vec3 position, Quat rotation,
+                              const std::function<void(SceneObject&)>& setUp);
     static void Despawn(SceneObject* obj);
     static void Preload(SceneObject* obj, int quantify);
     static void DestroyPool(SceneObject* obj);

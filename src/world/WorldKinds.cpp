@@ -2,6 +2,7 @@
 
 #include "platform/content/ContentRegistry.h"
 #include "world/AnimatorReseter.h"
+#include "world/CameraMove.h"
 #include "world/FXSortingLayerBaseOnYAxis.h"
 #include "world/FX_AutoDeactive.h"
 #include "world/FX_FollowDeactive.h"
@@ -11,7 +12,7 @@ namespace dm {
 
 void RegisterWorldKinds() {
     RegisterKinds<FX_AutoDeactive, FX_FollowDeactive, AnimatorReseter, SortingLayerBaseOnYAxis,
-                  FXSortingLayerBaseOnYAxis>();
+                  FXSortingLayerBaseOnYAxis, CameraMove>();
 }
 
 }  // namespace dm

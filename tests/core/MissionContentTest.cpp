@@ -63,6 +63,9 @@ constexpr const char* kScene = R"({"objects": [
       "_background": ["Background/Set0", "Background/Set1"], "_foreGround": ["Foreground/Set0", "Foreground/Set1"]}]}
 ]})";
 
+// A hero is known to the registry by its avatar.
+constexpr const char* kHero = R"({"components": [{"kind": "Tommy"}]})";
+
 TEST(MissionContentTest, GameplaySceneFromContentPlaysAMission) {
     World w;
     MemoryPrefStore prefs;
@@ -72,8 +75,8 @@ TEST(MissionContentTest, GameplaySceneFromContentPlaysAMission) {
     prefs.SetInt("equip_hero_1", 1);
 
     ContentLoader loader(dmtest::WriteContent({{"settings.json", dmtest::kTestSettings},
-                                               {"templates/Tommy.json", R"({})"},
-                                               {"templates/Jack.json", R"({})"},
+                                               {"templates/Tommy.json", kHero},
+                                               {"templates/Jack.json", kHero},
                                                {"templates/Bomb.json", R"({})"},
                                                {"scenes/GamePlay.json", kScene}}));
     loader.SetLogErrors(false);

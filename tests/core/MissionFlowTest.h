@@ -22,6 +22,7 @@
 #include "platform/save/MemoryPrefStore.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Ui.h"
+#include "player/Tommy.h"
 
 namespace dm::test {
 
@@ -31,8 +32,10 @@ protected:
         w.SetPrefs(&prefs);
         w.RegisterScene("Home", [](World&) { return true; });
         const char* heroes[] = {"Tommy", "Jack", "Daniel", "Maria"};
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             heroTemplates[i] = w.CreateTemplate(heroes[i]);
+            heroTemplates[i]->AddComponent<Tommy>();
+        }
         bombTemplate = w.CreateTemplate("Bomb");
     }
 

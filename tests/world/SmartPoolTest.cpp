@@ -20,9 +20,12 @@ public:
     std::string nameAtEnable;
     bool markedAtEnable = false;
     bool despawnSelfOnDisable = false;
+    int given = 0;  // what a spawner's set-up writes
+    int givenAtEnable = 0;
 
     void OnEnable() override {
         ++enables;
+        givenAtEnable = given;
         positionAtEnable = object().position();
         nameAtEnable = object().name;
         markedAtEnable = object().GetComponent<PoolIdentify>() != nullptr;
@@ -264,6 +267,16 @@ TEST_F(SmartPoolTest, SpawnWithoutTemplateGivesNone) {
     SmartPool::Init(nullptr, 3);
     SmartPool::Preload(nullptr, 3);
     EXPECT_TRUE(SmartPool::Instance()->pools.empty());
+}
+
+TEST_F(SmartPoolTest, ASetUpRunsBeforeTheInstanceIsSwitchedOnNewOrReused) {
+    auto give = [](int n) { return [n](SceneObject& o) { o.GetComponent<Probe>()->given = n; }; };
+    SceneObject* a = SmartPool::Spawn(bullet, {1, 0, 0}, Quat::Identity(), give(7));
+    EXPECT_EQ(a->GetComponent<Probe>()->givenAtEnable, 7) << "a new copy";
+    SmartPool::Despawn(a);
+    EXPECT_EQ(SmartPool::Spawn(bullet, {2, 0, 0}, Quat::Identity(), give(9)), a);
+    EXPECT_EQ(a->GetComponent<Probe>()->givenAtEnable, 9) << "a reused one, not the last spawn's value";
+    EXPECT_EQ(a->GetComponent<Probe>()->positionAtEnable, (Vec3{2, 0, 0}));
 }
 
 }  // namespace

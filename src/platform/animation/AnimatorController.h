@@ -139,6 +139,18 @@ StateHookRegistration<T> RegisterStateHook() {
     return {};
 }
 
+// Registers each hook kind with the fields its static Describe(auto& hook) declares, as RegisterKinds
+// does for component kinds; a hook without fields needs no Describe.
+template <class... T>
+void RegisterStateHooks() {
+    (
+        [] {
+            StateHookRegistration<T> hook;
+            if constexpr (requires { T::Describe(hook); }) T::Describe(hook);
+        }(),
+        ...);
+}
+
 // ---- controllers ----------------------------------------------------------------------------------
 
 enum class ConditionMode : uint8_t { If, IfNot, Equals, Greater, Less, NotEqual, Trigger };

@@ -36,7 +36,8 @@
 // Field types follow the member's type: int, float, double, bool, std::string, enums (by member
 // name, as a NamesOf beside the enum spells them: EnumNames.h), Vec2, Vec3, Color,
 // Ref<SceneObject> and Ref<SomeKind> (a path inside the same file), std::shared_ptr<const
-// SomeAsset> (an asset by name), Binding and std::vector of any of these. Layer masks, single
+// SomeAsset> (an asset by name), Binding and std::vector of any of these. A struct of values is a
+// Record: written as an object of its fields, which the struct names in its own Describe. Layer masks, single
 // layers and templates are ints and refs too, so they are named by the builder (Mask, Layer,
 // Template, Templates). A Property is set through the kind's own setter, for state kept elsewhere:
 // .Property("loop", [](AudioSource& s, bool v) { s.SetLoop(v); }). Operations (Op) take nothing or
@@ -55,6 +56,7 @@
 // after which a std::shared_ptr<const Sprite> field is written as the sprite's name ("hero_idle"
 // for content/sprites/hero_idle.json), and ContentLoader::Asset<Sprite>("hero_idle") finds it.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -423,6 +425,89 @@ struct DefaultCodecFor<V> {
     using type = EnumCodec<V>;
 };
 
+// ---- records ----------------------------------------------------------------------------------
+
+// A value record held inside a component or an asset (a weapon's numbers), written as an object of
+// its fields. Fields left out keep the value they had, so an override may change one number. The
+// record names its fields in a static Describe, as a kind does:
+//   static void Describe(auto& record) { record.Field("damage", &DefaultConfig::damage); }
+template <class R>
+using RecordApply = std::function<void(R&, const BuildContext*)>;
+
+template <class R>
+struct RecordField {
+    std::string name;
+    std::function<std::optional<RecordApply<R>>(const Json&, ReadContext&, const std::string&)> read;
+};
+
+template <class R>
+class RecordBuilder {
+public:
+    template <class V>
+    RecordBuilder& Field(std::string name, V R::*member) {
+        return Field(std::move(name), member, typename DefaultCodecFor<V>::type{});
+    }
+    template <class V, class Codec>
+    RecordBuilder& Field(std::string name, V R::*member, Codec) {
+        static_assert(std::is_same_v<typename Codec::Value, V>, "the codec reads another type than the field's");
+        fields.push_back({std::move(name),
+                          [member](const Json& j, ReadContext& cx,
+                                   const std::string& p) -> std::optional<RecordApply<R>> {
+                              auto make = Codec::Read(j, cx, p);
+                              if (!make) return std::nullopt;
+                              return [member, make = std::move(*make)](R& r, const BuildContext* b) {
+                                  r.*member = make(b);
+                              };
+                          }});
+        return *this;
+    }
+
+    std::vector<RecordField<R>> fields;
+};
+
+template <class R>
+const std::vector<RecordField<R>>& RecordFields() {
+    static const std::vector<RecordField<R>> fields = [] {
+        RecordBuilder<R> b;
+        R::Describe(b);
+        return std::move(b.fields);
+    }();
+    return fields;
+}
+
+// Reads {field: value, ...} of a record R; the result writes the fields given into a record.
+template <class R>
+std::optional<RecordApply<R>> ReadRecord(const Json& j, ReadContext& cx, const std::string& p) {
+    const auto& fields = RecordFields<R>();
+    if (!j.is_object()) {
+        cx.Expected(p, "an object of fields", j);
+        return std::nullopt;
+    }
+    std::vector<RecordApply<R>> applies;
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        std::string fp = JsonPointer(p, it.key());
+        auto f = std::find_if(fields.begin(), fields.end(), [&](const auto& rf) { return rf.name == it.key(); });
+        if (f == fields.end()) {
+            std::string list;
+            for (auto& rf : fields)
+                list += (list.empty() ? "" : ", ") + rf.name;
+            cx.Error(fp, "unknown field \"" + it.key() + "\" (expected one of " + list + ")");
+            ok = false;
+            continue;
+        }
+        if (auto a = f->read(*it, cx, fp))
+            applies.push_back(std::move(*a));
+        else
+            ok = false;
+    }
+    if (!ok) return std::nullopt;
+    return [applies = std::move(applies)](R& r, const BuildContext* b) {
+        for (auto& a : applies)
+            a(r, b);
+    };
+}
+
 namespace detail {
 void CheckFieldName(KindInfo& k, const std::string& name);
 void CheckOpName(KindInfo& k, const std::string& name);
@@ -499,6 +584,22 @@ public:
     template <class C>
     KindBuilder& Templates(std::string name, std::vector<Ref<SceneObject>> C::*member) {
         return Field(std::move(name), member, ListCodec<TemplateCodec>{});
+    }
+    // A value record (see RecordBuilder): only the fields a file writes are changed.
+    template <class C, class R>
+    KindBuilder& Record(std::string name, R C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "the field must belong to the kind or a base of it");
+        detail::CheckFieldName(*info_, name);
+        info_->fields.push_back(
+            {std::move(name),
+             [member](const Json& j, ReadContext& cx, const std::string& p) -> std::optional<FieldApply> {
+                 auto apply = ReadRecord<R>(j, cx, p);
+                 if (!apply) return std::nullopt;
+                 return [member, apply = std::move(*apply)](Component& c, const BuildContext* b) {
+                     apply(static_cast<T&>(c).*member, b);
+                 };
+             }});
+        return *this;
     }
 
     template <class C, class R>

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 namespace dm {
@@ -16,7 +15,7 @@ class Event {
 public:
     template <class T>
     void Subscribe(T* obj, void (T::*fn)(Args...)) {
-        subscribers_.push_back({obj, Key(fn), [obj, fn](Args... a) { (obj->*fn)(a...); }, false});
+        subscribers_.push_back({obj, Key(fn), &Call<T>, false});
     }
     template <class T>
     void Unsubscribe(T* obj, void (T::*fn)(Args...)) {
@@ -38,8 +37,8 @@ public:
         ++raising_;
         for (size_t i = 0, n = subscribers_.size(); i < n; ++i)
             if (!subscribers_[i].removed) {
-                auto call = subscribers_[i].call;  // the vector may grow during the call
-                call(args...);
+                const Subscriber s = subscribers_[i];  // the vector may grow during the call
+                s.call(s.obj, s.key, args...);
             }
         if (--raising_ == 0 && dirty_) {
             std::erase_if(subscribers_, [](const Subscriber& s) { return s.removed; });
@@ -63,10 +62,18 @@ private:
         std::memcpy(k.data(), &fn, sizeof(F));
         return k;
     }
+    // The operation is kept as the bytes of its member pointer, called through a plain function,
+    // so that subscribing and raising allocate nothing.
+    template <class T>
+    static void Call(const void* obj, const KeyBytes& key, Args... a) {
+        void (T::*fn)(Args...);
+        std::memcpy(&fn, key.data(), sizeof fn);
+        (static_cast<T*>(const_cast<void*>(obj))->*fn)(a...);
+    }
     struct Subscriber {
         const void* obj;
         KeyBytes key;
-        std::function<void(Args...)> call;
+        void (*call)(const void*, const KeyBytes&, Args...);
         bool removed;
     };
     std::vector<Subscriber> subscribers_;

@@ -4,17 +4,29 @@
 // and then resumes after each co_await of WaitSeconds (game time), NextFrame or EndOfFrame.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 namespace dm {
 
+namespace detail {
+// Frames of finished routines are kept for reuse, per thread and by size, so that a routine started
+// again and again (a bullet's flight, one per shot) allocates nothing once its size has been seen.
+void* TakeRoutineFrame(std::size_t size);
+void GiveRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 enum class WaitKind : uint8_t { None, Seconds, NextFrame, EndOfFrame };
 
 class Routine {
 public:
     struct promise_type {
+        static void* operator new(std::size_t size) { return detail::TakeRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::GiveRoutineFrame(frame, size);
+        }
         WaitKind wait = WaitKind::None;
         double seconds = 0;
         std::exception_ptr failure;  // what ended the routine, if it threw; the world reports it

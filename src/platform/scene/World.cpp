@@ -565,7 +565,15 @@ void World::Compact() {
 
 RoutineId World::StartRoutine(Behaviour& owner, Routine r) {
     if (!owner.live_) return {};
-    auto entry = std::make_unique<RoutineEntry>();
+    // Entries of finished routines are used again, so that starting one allocates nothing.
+    std::unique_ptr<RoutineEntry> entry;
+    if (spareRoutines_.empty()) {
+        entry = std::make_unique<RoutineEntry>();
+    } else {
+        entry = std::move(spareRoutines_.back());
+        spareRoutines_.pop_back();
+        *entry = RoutineEntry{};
+    }
     RoutineEntry* e = entry.get();
     e->id = RoutineId{nextRoutineId_++};
     e->owner = owner.handle_;
@@ -650,11 +658,19 @@ void World::RunRoutines(WaitKind pass) {
         else
             ScheduleRoutine(*e);
     }
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
-        if (!e->finished) return false;
-        if (e->co) e->co.destroy();
-        return true;
-    });
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        std::unique_ptr<RoutineEntry>& e = routines_[i];
+        if (e->finished) {
+            if (e->co) e->co.destroy();
+            e->co = {};
+            spareRoutines_.push_back(std::move(e));
+        } else {
+            if (kept != i) routines_[kept] = std::move(e);
+            ++kept;
+        }
+    }
+    routines_.resize(kept);
 }
 
 void World::StopRoutine(RoutineId id) {

@@ -250,6 +250,7 @@ private:
     bool compactNeeded_ = false;
 
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<RoutineEntry>> spareRoutines_;
     std::vector<std::unique_ptr<InvokeEntry>> invokes_;
     uint64_t nextRoutineId_ = 1;
 

@@ -135,6 +135,12 @@ const FieldCase kFieldCases[] = {
          EXPECT_EQ(w.tune->notes, (std::vector<int>{60, 64, 67}));
      }},
     {"EnabledFlag", R"("enabled": false)", [](const Walker& w) { EXPECT_FALSE(w.enabled()); }},
+    {"RecordKeepsWhatItDoesNotName", R"("gait": {"length": 0.75, "mood": "ANGRY_NOW"})",
+     [](const Walker& w) {
+         EXPECT_EQ(w.gait.steps, 2);
+         EXPECT_FLOAT_EQ(w.gait.length, 0.75f);
+         EXPECT_EQ(w.gait.mood, Mood::ANGRY_NOW);
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Content, FieldKinds, ::testing::ValuesIn(kFieldCases), dmtest::CaseName{});
 
@@ -327,6 +333,14 @@ const ErrorCase kErrorCases[] = {
       "content/scenes/S.json: /objects/0/overrides/Arm: no object at path \"Arm\" in template \"Base\"",
       "content/scenes/S.json: /objects/0/overrides/Leg/Walker: object \"Leg\" of template \"Base\" has no "
       "Walker"}},
+    {"RecordMistakes",
+     {{"templates/Z.json", R"({"components": [{"kind": "Walker", "gait": {"steps": 1.5, "stride": 2}},
+        {"kind": "Walker", "gait": [1, 2]}]})"}},
+     "templates/Z",
+     {"content/templates/Z.json: /components/0/gait/steps: expected an integer, got 1.5",
+      "content/templates/Z.json: /components/0/gait/stride: unknown field \"stride\" (expected one of steps, "
+      "length, mood)",
+      "content/templates/Z.json: /components/1/gait: expected an object of fields, got a list"}},
     {"TemplateRootRules",
      {{"templates/Z.json", R"({"name": "Other", "template": "Z2"})"}},
      "templates/Z",
@@ -425,16 +439,17 @@ TEST_F(ContentTest, ReferencesInsideATemplatePointIntoEachCopy) {
 TEST_F(ContentTest, ReferencesAcrossNestedTemplates) {
     // Leg refers inside itself; Zombie holds two Legs, points at a part inside one and, through an
     // override, makes the other Leg point back at the Zombie's own root.
-    Content(
-        {{"templates/Leg.json",
-          R"({"components": [{"kind": "Walker", "other": "Foot", "spawn": "Spark"}], "children": [{"name": "Foot"}]})"},
-         {"templates/Spark.json", R"({"components": [{"kind": "Marker"}]})"},
-         {"templates/Zombie.json", R"({
+    Content({{"templates/Leg.json",
+              R"({"components": [{"kind": "Walker", "other": "Foot", "spawn": "Spark", "gait": {"steps": 4}}],
+              "children": [{"name": "Foot"}]})"},
+             {"templates/Spark.json", R"({"components": [{"kind": "Marker"}]})"},
+             {"templates/Zombie.json", R"({
                 "components": [{"kind": "Walker", "other": "Left/Foot", "buddy": "Right"}],
                 "children": [
                   {"template": "Leg", "name": "Left"},
                   {"template": "Leg", "name": "Right", "position": [1, 0],
-                   "overrides": {"": {"Walker": {"other": ".", "speed": 4}}, "Foot": {"active": false}},
+                   "overrides": {"": {"Walker": {"other": ".", "speed": 4, "gait": {"length": 1}}},
+                                 "Foot": {"active": false}},
                    "components": [{"kind": "Marker", "id": 2}],
                    "children": [{"name": "Toe"}]}]})"}});
     SceneObject* t = world.GetTemplate("Zombie");
@@ -451,6 +466,8 @@ TEST_F(ContentTest, ReferencesAcrossNestedTemplates) {
     auto* rw = right->GetComponent<Walker>();
     EXPECT_EQ(rw->other.get(), z);
     EXPECT_FLOAT_EQ(rw->speed, 4);
+    EXPECT_EQ(rw->gait.steps, 4) << "an override of one number of a record keeps the others";
+    EXPECT_FLOAT_EQ(rw->gait.length, 1);
     EXPECT_FLOAT_EQ(left->GetComponent<Walker>()->speed, 0);
     EXPECT_FALSE(right->FindChild("Foot")->activeSelf());
     EXPECT_TRUE(left->FindChild("Foot")->activeSelf());

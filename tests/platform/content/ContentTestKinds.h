@@ -18,6 +18,17 @@ inline dm::EnumNames<Mood> NamesOf(Mood) {
     return {"Mood", {{"Calm", Mood::Calm}, {"ANGRY_NOW", Mood::ANGRY_NOW}}};
 }
 
+// A record of values inside a Walker.
+struct Gait {
+    int steps = 2;
+    float length = 0.5f;
+    Mood mood = Mood::Calm;
+
+    static void Describe(auto& record) {
+        record.Field("steps", &Gait::steps).Field("length", &Gait::length).Field("mood", &Gait::mood);
+    }
+};
+
 struct Tune {
     std::vector<int> notes;
 };
@@ -43,6 +54,7 @@ public:
     std::vector<dm::Ref<dm::SceneObject>> spawns;
     std::vector<Mood> moods;
     std::shared_ptr<const Tune> tune;
+    Gait gait;
 
     static void Describe(auto& kind) {
         kind.Field("count", &Walker::count)
@@ -62,7 +74,8 @@ public:
             .Field("steps", &Walker::steps)
             .Templates("spawns", &Walker::spawns)
             .Field("moods", &Walker::moods)
-            .Field("tune", &Walker::tune);
+            .Field("tune", &Walker::tune)
+            .Record("gait", &Walker::gait);
     }
 
     void Update() override { object().localPosition.x += speed * world().time().deltaTime; }

@@ -1,0 +1,11 @@
+#include "weapons/MeleeWeaponController.h"
+
+#include "core/AudioManager.h"
+
+namespace dm {
+
+void MeleeWeaponController::ProcessAttack() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->BasketStick();
+}
+
+}  // namespace dm

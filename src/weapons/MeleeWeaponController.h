@@ -1,0 +1,27 @@
+#pragma once
+// The blade's entry in the hero's inventory: an attack only sounds the swing; the hit itself is the
+// blade's hit object, which the attack animation switches on.
+
+#include "platform/scene/Object.h"
+#include "weapons/WeaponController.h"
+
+namespace dm {
+
+class MeleeWeaponController : public WeaponController {
+    DM_KIND(MeleeWeaponController)
+public:
+    Ref<SceneObject> weaponCollider;  // the blade's hit object; the inventory hands it to the animation
+
+    static void Describe(auto& kind) {
+        kind.Property("typeControl",
+                      [](MeleeWeaponController& w, TypeControlAttack v) { w.defaultConfig.typeControl = v; })
+            .Property("fireRate", [](MeleeWeaponController& w, float v) { w.defaultConfig.fireRate = v; })
+            .Field("bulletMax", &MeleeWeaponController::bulletMax)
+            .Field("weaponCollider", &MeleeWeaponController::weaponCollider);
+    }
+
+protected:
+    void ProcessAttack() override;
+};
+
+}  // namespace dm
