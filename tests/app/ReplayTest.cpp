@@ -119,7 +119,10 @@ TEST_F(ReplayRun, ARunWithAPersonsInputPlaysBackToTheSameState) {
     std::vector<uint64_t> recordedHashes;
     {
         Session run(header);
-        run.world.Service<RenderService>().SetBackend(std::make_unique<NullBackend>(1280, 720));
+        // An output that changes its size as a window does, under the running game.
+        auto output = std::make_unique<ReplayScreen>(ScreenSize{1280, 720}, false, false);
+        ReplayScreen& window = *output;
+        run.world.Service<RenderService>().SetBackend(std::move(output));
         std::string error;
         auto recorder = ReplayRecorder::Start(file.string(), header, run.world, run.save, &error);
         ASSERT_TRUE(recorder) << error;
@@ -140,7 +143,7 @@ TEST_F(ReplayRun, ARunWithAPersonsInputPlaysBackToTheSameState) {
             if (frame == 480) in.OnPadAxis(0, PadAxis::LeftY, -1);
             if (frame == 500) {
                 in.OnKey(KeyCode::Right, false);
-                run.world.Service<RenderService>().SetBackend(std::make_unique<NullBackend>(1000, 800));
+                window.Resize({1000, 800});
                 in.OnWindowResized(1000, 800);
             }
             if (frame == 540) in.OnKey(KeyCode::Escape, true);
