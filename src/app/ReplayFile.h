@@ -49,7 +49,8 @@
 //     FingerUp       finger, canceled
 //     Scroll         x, y, delta x, delta y
 //     ReleaseAll     nothing
-// Floats are finite; pads, fingers and sizes fit 32 bits. Nothing may follow the end.
+// Floats are finite; pads, sizes and the fingers of FingerMove and FingerUp fit 32 bits (touch
+// devices and their fingers take 64). Nothing may follow the end.
 
 #include <array>
 #include <cstdint>
