@@ -14,19 +14,13 @@
 #include "player/SetStateSMB.h"
 #include "player/Tommy.h"
 #include "player/TommyArmController.h"
-#include "weapons/MeeleeWeaponPlayer.h"
-#include "weapons/MeleeWeaponController.h"
 
 namespace dm {
 
 void RegisterPlayerKinds() {
     RegisterKinds<CharacterPhysicController, HealthController, JoystickController, ButtonHandleEvent,
-                  CharacterInputController, Tommy, TommyArmController, CharacterWeaponController,
-                  MeleeWeaponController, MeeleeWeaponPlayer>();
-    RegisterStateHook<SMBPlayerAttack>();
-    RegisterStateHook<SMBWeaponSwitch>();
-    auto setState = RegisterStateHook<SetStateSMB>();
-    SetStateSMB::Describe(setState);
+                  CharacterInputController, Tommy, TommyArmController, CharacterWeaponController>();
+    RegisterStateHooks<SMBPlayerAttack, SMBWeaponSwitch, SetStateSMB>();
 }
 
 }  // namespace dm

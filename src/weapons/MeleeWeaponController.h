@@ -13,11 +13,8 @@ public:
     Ref<SceneObject> weaponCollider;  // the blade's hit object; the inventory hands it to the animation
 
     static void Describe(auto& kind) {
-        kind.Property("typeControl",
-                      [](MeleeWeaponController& w, TypeControlAttack v) { w.defaultConfig.typeControl = v; })
-            .Property("fireRate", [](MeleeWeaponController& w, float v) { w.defaultConfig.fireRate = v; })
-            .Field("bulletMax", &MeleeWeaponController::bulletMax)
-            .Field("weaponCollider", &MeleeWeaponController::weaponCollider);
+        WeaponController::Describe(kind);
+        kind.Field("weaponCollider", &MeleeWeaponController::weaponCollider);
     }
 
 protected:

@@ -4,7 +4,9 @@
 #include "weapons/BulletController.h"
 #include "weapons/FrameBulletController.h"
 #include "weapons/GunWeaponController.h"
+#include "weapons/MeeleeWeaponPlayer.h"
 #include "weapons/MeleeWeapon.h"
+#include "weapons/MeleeWeaponController.h"
 #include "weapons/WeaponConfig.h"
 
 namespace dm {
@@ -28,7 +30,8 @@ void RegisterWeaponSettings() {
 
 void RegisterWeaponKinds() {
     RegisterWeaponSettings();
-    RegisterKinds<GunWeaponController, BulletController, FrameBulletController, MeleeWeapon>();
+    RegisterKinds<GunWeaponController, BulletController, FrameBulletController, MeleeWeapon,
+                  MeleeWeaponController, MeeleeWeaponPlayer>();
 }
 
 }  // namespace dm

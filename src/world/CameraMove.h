@@ -12,6 +12,10 @@ namespace dm {
 struct DeltaMove {
     Vec2 deltaX;  // allowed range of hero x - camera x (min, max)
     Vec2 deltaY;  // the same for y; it shapes the smoothing, only x is applied
+
+    static void Describe(auto& record) {
+        record.Field("deltaX", &DeltaMove::deltaX).Field("deltaY", &DeltaMove::deltaY);
+    }
 };
 
 class CameraMove : public Behaviour {
@@ -37,8 +41,7 @@ public:
 
     static void Describe(auto& kind) {
         kind.Field("smoothTime", &CameraMove::smoothTime)
-            .Property("deltaX", [](CameraMove& c, Vec2 v) { c.deltaMove.deltaX = v; })
-            .Property("deltaY", [](CameraMove& c, Vec2 v) { c.deltaMove.deltaY = v; })
+            .Record("deltaMove", &CameraMove::deltaMove)
             .Field("wallLeft", &CameraMove::wallLeft)
             .Field("wallRight", &CameraMove::wallRight)
             .Op("ResetCamera", &CameraMove::ResetCamera)

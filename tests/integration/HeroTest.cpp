@@ -7,6 +7,7 @@
 #include "core/MissionManager.h"
 #include "core/PrefKeys.h"
 #include "core/Scripts.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/save/PrefStore.h"
 #include "platform/ui/Ui.h"
 #include "player/CharacterWeaponController.h"
@@ -148,6 +149,47 @@ TEST_F(Hero, HitsKillTheHeroAndTheResultPanelSaysMissionFailAndPaysWhatWasPicked
     EXPECT_EQ(GameData::GetCash(), 1);
     EXPECT_EQ(world->prefs().GetInt(PrefKeys::Zombie), 4);
     EXPECT_EQ(world->prefs().GetInt("Mission2"), 0);
+}
+
+TEST_F(Hero, TheGunsEquippedInTheShopAreInTheHerosHands) {
+    Load("Home");
+    Frames(1);  // a fresh install equips the pistol
+    GameData::EquipItem("gun", 3, 1);
+    world->prefs().SetInt(PrefKeys::CurrentMission, 2);
+    Load("GamePlay");
+    Frames(2);
+    ASSERT_NE(tommy(), nullptr);
+    auto* weapons = hero().GetComponent<CharacterWeaponController>();
+    std::vector<std::string> carried;
+    for (auto& w : weapons->weaponsUnlocked)
+        carried.push_back(w->object().name);
+    EXPECT_EQ(carried, (std::vector<std::string>{"Blade", "Pistol", "Ak"}));
+    WeaponController* pistol = weapons->currentWeapon.get();
+    ASSERT_NE(pistol, nullptr);
+    EXPECT_EQ(pistol->object().name, "Pistol");
+    EXPECT_TRUE(pistol->object().activeInHierarchy());
+    EXPECT_EQ(pistol->object().parent(), hero().FindChild("ArmFront")) << "in the hero's hand";
+    for (const char* other : {"ArmFront/Blade", "ArmFront/Ak", "ArmFront/Mp5"})
+        EXPECT_FALSE(hero().FindChild(other)->activeSelf()) << other;
+
+    // The shoot button fires it (once the clock has passed its interval).
+    Frames(20);
+    const int loaded = pistol->currentBullet;
+    world->Service<Input>().OnKey(KeyCode::J, true);
+    Frames(2);
+    world->Service<Input>().OnKey(KeyCode::J, false);
+    Frames(2);
+    EXPECT_EQ(pistol->currentBullet, loaded - 1);
+    EXPECT_EQ(PlaysOn("CharacterAttack"), 1) << "the pistol's shot";
+
+    // The HUD's swap takes up the AK, held in both hands.
+    weapons->SwitchWeapon();
+    Frames(30);
+    EXPECT_EQ(weapons->currentWeapon->object().name, "Ak");
+    EXPECT_FALSE(pistol->object().activeSelf());
+    EXPECT_EQ(hero().FindChild("ArmFront")->GetComponent<SpriteRenderer>()->sprite->name, "tommy_arm_two");
+    EXPECT_EQ(hero().FindChild("ArmBack")->GetComponent<SpriteRenderer>()->sprite->name,
+              "tommy_arm_back_two");
 }
 
 }  // namespace
