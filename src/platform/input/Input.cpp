@@ -264,13 +264,14 @@ void Input::OnPadButton(int pad, PadButton button, bool down) {
 }
 
 void Input::OnPadAxis(int pad, PadAxis axis, float value) {
+    value = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
     InputEvent e = Event(K::PadAxis, static_cast<uint16_t>(axis));
     e.device = pad;
     e.at.x = value;
     Heard heard(*this, e);
     auto code = static_cast<size_t>(axis);
     if (code >= kPadAxisCount) return;
-    pads_[pad].axes[code] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    pads_[pad].axes[code] = value;
     RefreshBindings();
 }
 
