@@ -137,20 +137,28 @@ const char* ResultName(BalanceRun::Result r) {
 
 std::optional<BalanceRun> ParseRunOutput(std::string_view out) {
     BalanceRun run;
-    // "dunmarrow: autoplay: mission 4 completed in 63.2 s, 20 kills, 40 coins, 7 cash, 55 health left"
+    // "dunmarrow: autoplay: mission 4 completed in 63.2 s with the AK, 20 kills, 40 coins, 7 cash, 55 health
+    // left": the numbers are found by their words, so that the line may name more.
     constexpr std::string_view kOutcome = "dunmarrow: autoplay: mission ";
     if (size_t at = out.find(kOutcome); at != std::string_view::npos) {
         const std::string line(out.substr(at, out.find('\n', at) - at));
         char result[16] = {};
-        int health = -1;
-        const int n = std::sscanf(
-            line.c_str(),
-            "dunmarrow: autoplay: mission %d %15s in %lf s, %d kills, %d coins, %d cash, %d health",
-            &run.mission, result, &run.seconds, &run.kills, &run.coins, &run.cash, &health);
-        if (n < 6) return std::nullopt;
+        if (std::sscanf(line.c_str(), "dunmarrow: autoplay: mission %d %15s in %lf s", &run.mission, result,
+                        &run.seconds) != 3)
+            return std::nullopt;
+        auto count = [&line](const char* word, int& into) {
+            const std::string tail = std::string(" ") + word;
+            const size_t w = line.find(tail);
+            if (w == std::string::npos) return false;
+            size_t from = line.rfind(' ', w - 1);
+            from = from == std::string::npos ? 0 : from + 1;
+            return std::sscanf(line.c_str() + from, "%d", &into) == 1;
+        };
+        if (!count("kills", run.kills) || !count("coins", run.coins) || !count("cash", run.cash))
+            return std::nullopt;
+        count("health", run.health);
         run.result =
             std::string_view(result) == "completed" ? BalanceRun::Result::Won : BalanceRun::Result::Lost;
-        run.health = std::max(health, 0);
         return run;
     }
     // No outcome: the run ran out of frames in the mission.
