@@ -83,8 +83,16 @@ ReplayRecorder::ReplayRecorder(std::unique_ptr<ReplayWriter> w, World& world, co
       screen_(screen) {
     world.Service<Input>().SetListener([this](const InputEvent& e) {
         CheckScreen();
-        writer_->Input(e);
+        Keep(e);
     });
+}
+
+void ReplayRecorder::Keep(const ReplayInput& input) {
+    // Input heard while a frame runs (the autoplay player's fingers) takes effect in the next one.
+    if (stepping_)
+        held_.push_back(input);
+    else
+        writer_->Input(input);
 }
 
 ReplayRecorder::~ReplayRecorder() {
@@ -95,14 +103,16 @@ void ReplayRecorder::CheckScreen() {
     const ScreenSize now{render_.backend().width(), render_.backend().height()};
     if (now == screen_) return;
     screen_ = now;
-    writer_->Input(now);
+    Keep(now);
 }
 
 void ReplayRecorder::BeforeStep() {
     CheckScreen();
+    stepping_ = true;
 }
 
 void ReplayRecorder::AfterStep(float step) {
+    stepping_ = false;
     const StateParts parts = HashState(world_, save_);
     writer_->Frame(step, CheckOf(parts));
     for (const std::string& text : notices_)
@@ -113,6 +123,9 @@ void ReplayRecorder::AfterStep(float step) {
         writer_->State(parts);
         PrintState(frame, parts);
     }
+    for (const ReplayInput& input : held_)
+        writer_->Input(input);
+    held_.clear();
 }
 
 // ---- the replay's output ----------------------------------------------------------------------

@@ -36,7 +36,8 @@ public:
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-    // Before each frame of the run, once the frame's events are in.
+    // Before each frame of the run, once the frame's events are in; what is heard from here to
+    // AfterStep belongs to the next frame.
     void BeforeStep();
     // After each frame, with the step it was given: its check, and every 60 frames its state, which
     // is also printed.
@@ -49,6 +50,7 @@ private:
     ReplayRecorder(std::unique_ptr<ReplayWriter> w, World& world, const MemoryPrefStore& save,
                    ScreenSize screen);
     void CheckScreen();
+    void Keep(const ReplayInput& input);
 
     std::unique_ptr<ReplayWriter> writer_;
     World& world_;
@@ -56,6 +58,8 @@ private:
     const MemoryPrefStore& save_;
     ScreenSize screen_;
     std::vector<std::string> notices_;
+    bool stepping_ = false;
+    std::vector<ReplayInput> held_;  // heard while the frame ran
 };
 
 // The output of a replay: the recorded size, drawn or not as the recording was, and a picture only

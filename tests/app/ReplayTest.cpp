@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,22 @@ struct Session {
     }
 };
 
+// Acts in the render phase of each frame, where the autoplay player acts.
+class InFrameFinger final : public FrameHook {
+public:
+    InFrameFinger(World& w, std::function<void(uint64_t frame)> act) : world_(w), act_(std::move(act)) {
+        w.AddHook(this);
+    }
+    ~InFrameFinger() override { world_.RemoveHook(this); }
+    void RunPhase(FramePhase phase) override {
+        if (phase == FramePhase::Render) act_(world_.time().frameCount);
+    }
+
+private:
+    World& world_;
+    std::function<void(uint64_t)> act_;
+};
+
 }  // namespace
 
 TEST_F(ReplayRun, ARunWithAPersonsInputPlaysBackToTheSameState) {
@@ -127,18 +144,18 @@ TEST_F(ReplayRun, ARunWithAPersonsInputPlaysBackToTheSameState) {
         auto recorder = ReplayRecorder::Start(file.string(), header, run.world, run.save, &error);
         ASSERT_TRUE(recorder) << error;
         ASSERT_TRUE(run.world.LoadSceneNow("Home"));
-        // What each frame does before it is stepped: the loading bar, a click on the first marker and
-        // on "play", then the mission with a key held, the window resized and paused with Escape.
+        // What each frame does before it is stepped: the loading bar, a click on "play" once the first
+        // marker is tapped (below), then the mission with a key held, the window resized and paused
+        // with Escape.
         Vec2 pressedAt;
         auto play = [&](int frame) {
             Input& in = run.input();
-            if (frame == 330 || frame == 360) {
-                pressedAt = run.CentreOf(frame == 330 ? "Canvas/MapMenu/Map/Mission1"
-                                                      : "Canvas/MapMenu/Briefing/PlayButton");
+            if (frame == 360) {
+                pressedAt = run.CentreOf("Canvas/MapMenu/Briefing/PlayButton");
                 in.OnMouseMove(pressedAt);
                 in.OnMouseButton(true, pressedAt);
             }
-            if (frame == 332 || frame == 362) in.OnMouseButton(false, pressedAt);
+            if (frame == 362) in.OnMouseButton(false, pressedAt);
             if (frame == 420) in.OnKey(KeyCode::Right, true);
             if (frame == 480) in.OnPadAxis(0, PadAxis::LeftY, -1);
             if (frame == 500) {
@@ -148,6 +165,13 @@ TEST_F(ReplayRun, ARunWithAPersonsInputPlaysBackToTheSameState) {
             }
             if (frame == 540) in.OnKey(KeyCode::Escape, true);
         };
+        // The marker is tapped from inside the frame, as the autoplay player taps: down while frame 329
+        // is drawn, up while 331 is.
+        int finger = -1;
+        InFrameFinger marker(run.world, [&](uint64_t frame) {
+            if (frame == 329) finger = run.input().FingerDown(run.CentreOf("Canvas/MapMenu/Map/Mission1"));
+            if (frame == 331) run.input().FingerUp(finger);
+        });
         for (int frame = 1; frame <= 600; ++frame) {
             play(frame);
             recorder->BeforeStep();
