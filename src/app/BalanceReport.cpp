@@ -203,8 +203,9 @@ std::string Plots(const std::vector<BalanceFigures>& figures, bool perMission) {
     const std::string across =
         perMission ? "mission (colour: its group of three)" : "group of three missions";
     return BarChart("Win rate" + over, "%", across, BarsOf(figures, Measure::WinRate, perMission), 100) +
-           BarChart("Time to finish" + over + " (won runs: median, 10th to 90th percentile)", " s", across,
-                    BarsOf(figures, Measure::Time, perMission)) +
+           BarChart("Time to finish" + over + " (won runs: median, 10th to 90th percentile" +
+                        (perMission ? ")" : "; means of the missions')"),
+                    " s", across, BarsOf(figures, Measure::Time, perMission)) +
            BarChart("Coins earned" + over + " (mean)", "", across,
                     BarsOf(figures, Measure::Coins, perMission)) +
            BarChart("Cash earned" + over + " (mean)", "", across,
@@ -251,9 +252,21 @@ std::vector<BalanceFigures> FiguresPerGroup(const std::vector<BalanceRun>& runs)
     std::vector<BalanceFigures> out;
     for (int g = 0; g < kMissions / kGroupSize; ++g) {
         const int from = g * kGroupSize + 1, to = from + kGroupSize - 1;
-        out.push_back(Figures(
+        BalanceFigures f = Figures(
             "Group " + std::to_string(g + 1) + " (" + std::to_string(from) + "-" + std::to_string(to) + ")",
-            Select(runs, from, to)));
+            Select(runs, from, to));
+        // A group's times are the means of its missions' own: pooled, a short mission's many wins
+        // would stand for the group.
+        double low = 0, median = 0, high = 0;
+        int timed = 0;
+        for (int m = from; m <= to; ++m) {
+            const BalanceFigures one = Figures("", Select(runs, m, m));
+            if (!one.wins) continue;
+            low += one.timeLow, median += one.timeMedian, high += one.timeHigh;
+            ++timed;
+        }
+        if (timed) f.timeLow = low / timed, f.timeMedian = median / timed, f.timeHigh = high / timed;
+        out.push_back(f);
     }
     return out;
 }

@@ -13,8 +13,9 @@ namespace dm {
 struct BalanceFigures {
     std::string name;  // "Mission 4", "Group 2 (4-6)"
     int runs = 0, wins = 0, losses = 0, unfinished = 0, crashed = 0;
-    double winRate = 0;                                 // wins per run, 0 to 1
-    double timeLow = 0, timeMedian = 0, timeHigh = 0;   // of won runs: 10th, 50th and 90th percentile, s
+    double winRate = 0;  // wins per run, 0 to 1
+    // Of won runs: 10th, 50th and 90th percentile, s; for a group, the means of its missions' own.
+    double timeLow = 0, timeMedian = 0, timeHigh = 0;
     double coins = 0, cash = 0, kills = 0, health = 0;  // means over all played runs
 };
 

@@ -71,6 +71,7 @@ TEST(Balance, FiguresPerMissionAndGroup) {
     const std::vector<BalanceRun> runs = {
         Played(1, R::Won, 10, 30, 2, 80), Played(1, R::Won, 20, 50, 4, 60), Played(1, R::Won, 30, 40, 0, 40),
         Played(1, R::Lost, 15, 0, 0, 0),  Played(2, R::Crashed, 0, 999),    Played(2, R::Unfinished, 600, 10),
+        Played(2, R::Won, 100, 10),
     };
     const std::vector<BalanceFigures> m = FiguresPerMission(runs);
     ASSERT_EQ(m.size(), 18u);
@@ -89,8 +90,9 @@ TEST(Balance, FiguresPerMissionAndGroup) {
     const std::vector<BalanceFigures> g = FiguresPerGroup(runs);
     ASSERT_EQ(g.size(), 6u);
     EXPECT_EQ(g[0].name, "Group 1 (1-3)");
-    EXPECT_EQ(g[0].runs, 6);
-    EXPECT_DOUBLE_EQ(g[0].winRate, 0.5);
+    EXPECT_EQ(g[0].runs, 7);
+    EXPECT_DOUBLE_EQ(g[0].winRate, 4.0 / 7);
+    EXPECT_DOUBLE_EQ(g[0].timeMedian, 60) << "the mean of its missions' medians, 20 and 100";
 }
 
 TEST(Balance, SaysWhetherDifficultyRises) {
