@@ -20,6 +20,7 @@ int Balance(const Options& o) {
     b.jobs = o.jobs;
     b.firstSeed = o.seed.value_or(1);
     b.frames = o.frames.value_or(0);
+    b.startSave = o.savePath;
     b.contentDir = o.contentDir;
     b.cacheDir = o.cacheDir;
     return RunBalance(b);

@@ -184,6 +184,11 @@ int RunBalance(const BalanceOptions& o) {
         return 1;
     }
     std::error_code ec;
+    if (!o.startSave.empty() && !fs::is_regular_file(o.startSave, ec)) {
+        std::fprintf(stderr, "dunmarrow: cannot read the save %s to start the runs from\n",
+                     PrintableText(o.startSave).c_str());
+        return 1;
+    }
     fs::create_directories(o.reportDir, ec);
     const fs::path scratch = fs::temp_directory_path() / ("dunmarrow-balance-" + std::to_string(getpid()));
     fs::remove_all(scratch, ec);
@@ -223,6 +228,11 @@ int RunBalance(const BalanceOptions& o) {
                         {"--mission", std::to_string(run.mission), "--seed", std::to_string(run.seed),
                          "--save", (scratch / (name + ".db")).string()});
             if (o.frames > 0) args.insert(args.end(), {"--frames", std::to_string(o.frames)});
+            if (!o.startSave.empty()) {
+                std::error_code copied;
+                fs::copy_file(o.startSave, scratch / (name + ".db"), fs::copy_options::overwrite_existing,
+                              copied);
+            }
             std::string out;
             const fs::path err = scratch / (name + ".err");
             const int status = Spawn(args, err, out);
@@ -258,7 +268,7 @@ int RunBalance(const BalanceOptions& o) {
     fs::remove_all(scratch, ec);
 
     std::string error;
-    if (!WriteBalanceReport(o.reportDir, runs, &error)) {
+    if (!WriteBalanceReport(o.reportDir, runs, o.startSave, &error)) {
         std::fprintf(stderr, "dunmarrow: %s\n", error.c_str());
         return 1;
     }

@@ -31,6 +31,7 @@ struct BalanceOptions {
     int jobs = 0;            // 0: the machine's cores
     uint32_t firstSeed = 1;  // run r of mission m has seed firstSeed + (m - 1) * runs + r
     int frames = 0;          // each run stops after this many frames; 0: when its mission ends
+    std::string startSave;   // each run starts from a copy of this save; empty: a fresh save
     std::string contentDir, cacheDir;
     std::string executable;  // the game to run; empty: this one
 };

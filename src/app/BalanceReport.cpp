@@ -328,7 +328,7 @@ std::string BalanceSummaryText(const std::vector<BalanceRun>& runs) {
     return s + "balance: " + DifficultyVerdict(FiguresPerGroup(runs)) + "\n";
 }
 
-std::string BalanceHtml(const std::vector<BalanceRun>& runs) {
+std::string BalanceHtml(const std::vector<BalanceRun>& runs, const std::string& startSave) {
     const std::vector<BalanceFigures> missions = FiguresPerMission(runs), groups = FiguresPerGroup(runs);
     const size_t perMission = missions.empty() ? 0 : static_cast<size_t>(missions[0].runs);
     std::string s =
@@ -337,8 +337,10 @@ std::string BalanceHtml(const std::vector<BalanceRun>& runs) {
         "td,th{border:1px solid #ccc;padding:3px 8px;text-align:right}td:first-child{text-align:left}"
         "svg{margin:6px}</style></head><body>\n<h1>Dunmarrow balance report</h1>\n";
     s += "<p>Every mission played " + std::to_string(perMission) + " times by the autoplay player, " +
-         std::to_string(runs.size()) +
-         " runs in all, each with its own seed and a fresh save (the first hero and gun). The rows are in "
+         std::to_string(runs.size()) + " runs in all, each with its own seed and " +
+         (startSave.empty() ? std::string("a fresh save (the first hero and gun)")
+                            : "a copy of the save " + Escape(startSave)) +
+         ". The rows are in "
          "<a href=\"runs.csv\">runs.csv</a>.</p>\n";
     s += "<p><b>" + Escape(DifficultyVerdict(groups)) + "</b></p>\n";
     s += "<h2>Per group of three missions</h2>\n" + Table(groups) + "<div>" + Plots(groups, false) +
@@ -353,12 +355,13 @@ std::string BalanceHtml(const std::vector<BalanceRun>& runs) {
     return s + "</body></html>\n";
 }
 
-bool WriteBalanceReport(const std::string& dir, const std::vector<BalanceRun>& runs, std::string* error) {
+bool WriteBalanceReport(const std::string& dir, const std::vector<BalanceRun>& runs,
+                        const std::string& startSave, std::string* error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::filesystem::path base(dir);
     for (const auto& [name, text] :
-         {std::pair{"runs.csv", BalanceCsv(runs)}, {"index.html", BalanceHtml(runs)}}) {
+         {std::pair{"runs.csv", BalanceCsv(runs)}, {"index.html", BalanceHtml(runs, startSave)}}) {
         std::ofstream f(base / name, std::ios::binary);
         f << text;
         f.close();

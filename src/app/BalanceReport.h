@@ -28,10 +28,12 @@ std::vector<BalanceFigures> FiguresPerGroup(const std::vector<BalanceRun>& runs)
 std::string DifficultyVerdict(const std::vector<BalanceFigures>& groups);
 
 std::string BalanceCsv(const std::vector<BalanceRun>& runs);
-std::string BalanceHtml(const std::vector<BalanceRun>& runs);
+// startSave: the save each run started from a copy of; empty for a fresh one.
+std::string BalanceHtml(const std::vector<BalanceRun>& runs, const std::string& startSave = {});
 // The figures per group and the verdict, as printed at the end of --balance.
 std::string BalanceSummaryText(const std::vector<BalanceRun>& runs);
 
-bool WriteBalanceReport(const std::string& dir, const std::vector<BalanceRun>& runs, std::string* error);
+bool WriteBalanceReport(const std::string& dir, const std::vector<BalanceRun>& runs,
+                        const std::string& startSave, std::string* error);
 
 }  // namespace dm

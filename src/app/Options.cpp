@@ -78,15 +78,16 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
             ->excludes(sized)
             ->excludes(full);
     auto* balance =
-        app.add_option("--balance", o.balance,
-                       "Autoplay every mission this many times with different seeds, as many runs at once as "
-                       "there are cores, and write a report with plots (see --report)")
+        app.add_option(
+               "--balance", o.balance,
+               "Autoplay every mission this many times with different seeds, as many runs at once as "
+               "there are cores, and write a report with plots (see --report); each run starts from a "
+               "fresh save, or from a copy of --save FILE")
             ->check(CLI::Range(1, 100000))
             ->excludes(record)
             ->excludes(replay)
             ->excludes(scene)
-            ->excludes(mission)
-            ->excludes(save);
+            ->excludes(mission);
     app.add_option("--report", o.report, "The folder of the --balance report (default: balance)")
         ->check(NameGiven("a folder name", "DIR"))
         ->needs(balance);
