@@ -5,23 +5,24 @@
 #include "core/AudioManager.h"
 #include "core/GameData.h"
 #include "core/MissionManager.h"
+#include "core/Scripts.h"
 #include "core/TagManagers.h"
 #include "platform/scene/World.h"
+#include "player/Tommy.h"
 #include "world/SmartPool.h"
 
 namespace dm {
 
 void CoinItem::OnEnable() {
     collected_ = false;
-    hero_ = world().FindWithTag(TagManagers::PlayerTag);
 }
 
 void CoinItem::Update() {
-    SceneObject* hero = hero_.get();
-    if (!hero) return;
-    const bool pulled = MissionManager::missionData.currentMissionType == MissionData::MISSION_TYPE::DEFENSE;
-    if (!pulled) return;
-    const Vec3 at = object().position(), to = hero->position();
+    Tommy* tommy = Scripts::_tommy.get();
+    if (!tommy) return;
+    const bool defence = MissionManager::missionData.currentMissionType == MissionData::MISSION_TYPE::DEFENSE;
+    if (!defence && !tommy->magnetCoin) return;
+    const Vec3 at = object().position(), to = tommy->object().position();
     const Vec3 d = to - at;
     const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     const float step = kMagnetSpeed * world().time().deltaTime;

@@ -25,7 +25,6 @@ public:
 
 private:
     Runtime<bool> collected_;  // one pickup counts once, however many of the hero's colliders touch it
-    Ref<SceneObject> hero_;
 };
 
 inline EnumNames<CoinItem::NameCoin> NamesOf(CoinItem::NameCoin) {

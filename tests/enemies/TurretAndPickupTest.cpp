@@ -5,6 +5,7 @@
 #include "enemies/FX_GiveDamage.h"
 #include "enemies/FightKit.h"
 #include "enemies/ZombieGun.h"
+#include "player/Tommy.h"
 
 namespace dm {
 namespace {
@@ -204,27 +205,44 @@ TEST_F(PickupTest, OnlyTheHeroCollectsIt) {
     EXPECT_EQ(MissionManager::_coin, 0);
 }
 
-TEST_F(PickupTest, InADefenceCoinsFlyToTheHeroAtFiveUnitsASecond) {
-    MissionManager::missionData.currentMissionType = MissionData::MISSION_TYPE::DEFENSE;
-    DamageTaker* hero = Target({0, 0, 0});
-    hero->object().GetComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+struct PullCase {
+    const char* name;
+    MissionData::MISSION_TYPE type;
+    bool magnet;
+    bool pulled;
+    friend void PrintTo(const PullCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PickupPull : public PickupTest, public ::testing::WithParamInterface<PullCase> {};
+
+TEST_P(PickupPull, TheMagnetOrADefenceDrawsCoinsToTheHeroAtFiveUnitsASecond) {
+    MissionManager::missionData.currentMissionType = GetParam().type;
+    SceneObject* hero = world.CreateObject("Hero");
+    hero->tag = "Player";
+    hero->AddComponent<BoxCollider2D>()->size = {0.2f, 0.2f};
+    auto* tommy = hero->AddComponent<Tommy>();
+    Frames(1);
+    tommy->magnetCoin = GetParam().magnet;
     SceneObject* p =
         SmartPool::Spawn(PickupTemplate(CoinItem::NameCoin::GOLD_COIN), {3, 4, 0}, Quat::Identity());
     Seconds(0.5);
+    if (!GetParam().pulled) {
+        EXPECT_EQ(p->position(), (Vec3{3, 4, 0}));
+        return;
+    }
     EXPECT_NEAR(p->position().x, 3 - 0.6f * 2.5f, 1e-3f);
     EXPECT_NEAR(p->position().y, 4 - 0.8f * 2.5f, 1e-3f);
     Seconds(1);
-    EXPECT_TRUE(InPool(p));
+    EXPECT_TRUE(InPool(p)) << "it lands on the hero and is picked up";
     EXPECT_EQ(MissionManager::_coin, 1);
 }
 
-TEST_F(PickupTest, ElsewhereCoinsStayPut) {
-    Target({0, 0, 0});
-    SceneObject* p =
-        SmartPool::Spawn(PickupTemplate(CoinItem::NameCoin::GOLD_COIN), {3, 4, 0}, Quat::Identity());
-    Seconds(1);
-    EXPECT_EQ(p->position(), (Vec3{3, 4, 0}));
-}
+const PullCase kPullCases[] = {
+    {"Magnet", MissionData::MISSION_TYPE::DESTROY_TARGET, true, true},
+    {"Defence", MissionData::MISSION_TYPE::DEFENSE, false, true},
+    {"Neither", MissionData::MISSION_TYPE::DESTROY_TARGET, false, false},
+};
+INSTANTIATE_TEST_SUITE_P(Pickup, PickupPull, ::testing::ValuesIn(kPullCases), dmtest::CaseName{});
 
 }  // namespace
 }  // namespace dm

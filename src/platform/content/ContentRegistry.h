@@ -449,16 +449,16 @@ public:
     }
     template <class V, class Codec>
     RecordBuilder& Field(std::string name, V R::*member, Codec) {
-        static_assert(std::is_same_v<typename Codec::Value, V>, "the codec reads another type than the field's");
-        fields.push_back({std::move(name),
-                          [member](const Json& j, ReadContext& cx,
-                                   const std::string& p) -> std::optional<RecordApply<R>> {
-                              auto make = Codec::Read(j, cx, p);
-                              if (!make) return std::nullopt;
-                              return [member, make = std::move(*make)](R& r, const BuildContext* b) {
-                                  r.*member = make(b);
-                              };
-                          }});
+        static_assert(std::is_same_v<typename Codec::Value, V>,
+                      "the codec reads another type than the field's");
+        fields.push_back(
+            {std::move(name),
+             [member](const Json& j, ReadContext& cx, const std::string& p) -> std::optional<RecordApply<R>> {
+                 auto make = Codec::Read(j, cx, p);
+                 if (!make) return std::nullopt;
+                 return
+                     [member, make = std::move(*make)](R& r, const BuildContext* b) { r.*member = make(b); };
+             }});
         return *this;
     }
 
@@ -487,7 +487,8 @@ std::optional<RecordApply<R>> ReadRecord(const Json& j, ReadContext& cx, const s
     bool ok = true;
     for (auto it = j.begin(); it != j.end(); ++it) {
         std::string fp = JsonPointer(p, it.key());
-        auto f = std::find_if(fields.begin(), fields.end(), [&](const auto& rf) { return rf.name == it.key(); });
+        auto f =
+            std::find_if(fields.begin(), fields.end(), [&](const auto& rf) { return rf.name == it.key(); });
         if (f == fields.end()) {
             std::string list;
             for (auto& rf : fields)
