@@ -52,9 +52,10 @@ using namespace dm;
 
 constexpr int kZombies = 200;
 constexpr int kBullets = 300;
-// Warm-up: pools, lists and caches fill during the first frames; the children list of each zombie
-// grows to the most blood it has carried at once, which takes a while to reach.
-constexpr int kWarmUpFrames = 3000;
+// Warm-up: pools, lists and caches fill during the first frames, and a list grows whenever it holds
+// more than ever before (the most bullets free at once), which gets rarer the longer the fight goes;
+// five and a half minutes of fighting settles it.
+constexpr int kWarmUpFrames = 20000;
 constexpr float kStreetLeft = -30, kStreetRight = 30, kStreetLow = -3.2f, kStreetHigh = 0.2f;
 
 struct Mission {

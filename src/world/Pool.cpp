@@ -9,6 +9,10 @@
 
 namespace dm {
 
+namespace {
+constexpr size_t kRoomForEffects = 16;
+}  // namespace
+
 Pool::Pool(SceneObject& template_, int initQuantify) : source(&template_), world_(&template_.world()) {
     holder = world_->CreateObject(template_.name + "_pool");
     inactive.reserve(static_cast<size_t>(std::max(0, initQuantify)));
@@ -25,6 +29,11 @@ SceneObject* Pool::CreateInstance(SceneObject& src, Vec3 position, Quat rotation
     World::Batch batch(*world_);
     SceneObject* obj = world_->Instantiate(src, position, rotation);
     int id = nextId++;
+    // Every instance may be back at once, and a character in play is hung with effects (blood) that
+    // come and go: room for all of it now, while making an instance allocates anyway.
+    inactive.reserve(static_cast<size_t>(nextId));
+    if (SceneObject* h = holder.get()) h->ReserveChildren(static_cast<size_t>(nextId));
+    obj->ReserveChildren(static_cast<size_t>(obj->childCount()) + kRoomForEffects);
     obj->name = src.name;
     obj->name += id < 10 ? "_0" : "_";
     obj->name += std::to_string(id);

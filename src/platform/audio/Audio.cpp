@@ -259,6 +259,8 @@ void AudioService::RunPhase(FramePhase phase) {
     const auto count = static_cast<size_t>(pendingSamples_);
     pendingSamples_ -= static_cast<double>(count);
     if (count == 0) return;
+    // A frame's worth is 735 samples at 60 frames a second; a slow frame may take more once.
+    if (scratch_.capacity() < count) scratch_.reserve(std::max<size_t>(count, 4096));
     scratch_.resize(count);
     mixer_.Mix(scratch_.data(), count);
     if (capturing_) {

@@ -239,7 +239,7 @@ bool MoveNoReplace(const std::string& from, const std::string& to, std::string& 
 std::string MoveAside(const std::string& path, std::string& error, bool withMain = true) {
     for (int n = 0; n < 10000; ++n) {
         std::string target = path + ".corrupt";
-        if (n > 0) target += "." + std::to_string(n);
+        if (n > 0) (target += '.') += std::to_string(n);
         if (Exists(target) || Exists(target + "-wal") || Exists(target + "-shm") ||
             Exists(target + "-journal"))
             continue;
@@ -272,7 +272,8 @@ std::string CopyAside(const std::string& from, std::string& error) {
     std::string target;
     int out = -1;
     for (int n = 0; n < 10000 && out < 0; ++n) {
-        target = from + ".corrupt" + (n > 0 ? "." + std::to_string(n) : "");
+        target = from + ".corrupt";
+        if (n > 0) (target += '.') += std::to_string(n);
         out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (out < 0 && errno != EEXIST) break;
     }

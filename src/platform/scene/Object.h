@@ -161,6 +161,8 @@ public:
     SceneObject& root();
     const std::vector<SceneObject*>& children() const { return children_; }
     int childCount() const { return static_cast<int>(children_.size()); }
+    // Room for n children, so that taking them in later allocates nothing (pools keep their free instances).
+    void ReserveChildren(size_t n) { children_.reserve(n); }
     SceneObject* GetChild(int i) const;
     void SetParent(SceneObject* p, bool worldPositionStays = true);
     bool IsChildOf(const SceneObject& ancestor) const;

@@ -833,6 +833,10 @@ void SceneObject::SetParent(SceneObject* p, bool worldPositionStays) {
     world_->RemoveRoot(this);
     parent_ = p;
     if (p) {
+        // Things hung on a character while it runs (blood, effects) come and go by the handful: room
+        // for several at once, so that a pooled character's list stops growing after its first hits.
+        if (p->children_.size() == p->children_.capacity())
+            p->children_.reserve(std::max<size_t>(2 * p->children_.size(), p->children_.size() + 8));
         p->children_.push_back(this);
         if (template_ != p->template_) world_->SetTemplate(*this, p->template_);
     } else {
