@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer build and runs every test.
+# Installs what is missing, builds the sanitizer build and runs every test, then short versions of
+# the campaigns (each script runs its full version by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,3 +17,8 @@ test -s "$prefix/share/icons/hicolor/256x256/apps/dunmarrow.png"
 test -s "$prefix/share/applications/dunmarrow.desktop"
 rm -rf "$prefix"
 echo "install: the installed game starts from its installed content"
+# Short campaigns: window recordings replayed headless, killed writers of the save, and every fuzz
+# target.
+scripts/replay-check.sh 2
+scripts/crash-saves.sh 500
+scripts/fuzz-all.sh 30 2

@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/AppIcon.h"
+#include "app/Balance.h"
 #include "app/Game.h"
 #include "app/Options.h"
 #include "platform/audio/ClipCache.h"
@@ -9,7 +10,22 @@
 namespace dm {
 
 namespace {
+
 constexpr int kIconScale = 8;  // 32 pixels of art, 256 on the desktop
+
+int Balance(const Options& o) {
+    BalanceOptions b;
+    b.runs = o.balance;
+    b.reportDir = o.report;
+    b.jobs = o.jobs;
+    b.firstSeed = o.seed.value_or(1);
+    b.frames = o.frames.value_or(0);
+    b.startSave = o.savePath;
+    b.contentDir = o.contentDir;
+    b.cacheDir = o.cacheDir;
+    return RunBalance(b);
+}
+
 }  // namespace
 
 int RunApp(int argc, char** argv) {
@@ -29,7 +45,7 @@ int RunApp(int argc, char** argv) {
     const std::filesystem::path cache =
         o.cacheDir.empty() ? DefaultClipCacheFolder() : std::filesystem::path(o.cacheDir);
     if (!cache.empty()) SetClipCache(ClipCache(cache));
-    int status = o.checkContent ? CheckContentFolder(*o.checkContent) : RunGame(o);
+    int status = o.checkContent ? CheckContentFolder(*o.checkContent) : o.balance ? Balance(o) : RunGame(o);
     Log::RemoveSink(&toStderr);
     return status;
 }

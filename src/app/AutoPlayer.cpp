@@ -172,6 +172,8 @@ void AutoPlayer::InMission() {
             o.seconds = world_.time().time - startedAt_;
             o.kills = MissionManager::_zombieKill;
             o.gun = gun_;
+            if (const Tommy* hero = Scripts::_tommy.get())
+                if (const HealthController* hp = hero->healthController.get()) o.health = hp->CurrentHealth();
             if (const auto* paid = result->GetComponent<GameOver>()) {
                 o.coins = paid->coinGotten;
                 o.cash = paid->cashGotten;

@@ -27,6 +27,7 @@ public:
         bool completed = false;
         double seconds = 0;  // game time from the mission's start to its result panel
         int kills = 0, coins = 0, cash = 0;
+        int health = 0;   // the hero's, when the result panel came
         std::string gun;  // the gun carried beside the blade, empty for none
     };
 

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/AppIcon.h"
 #include "app/AutoPlayer.h"
 #include "app/GameKinds.h"
+#include "app/Replay.h"
 #include "core/GameControls.h"
 #include "core/GameFolders.h"
 #include "core/KeyButton.h"
@@ -18,6 +20,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Log.h"
+#include "platform/base/Printable.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderService.h"
@@ -59,9 +62,28 @@ constexpr int kAutoplayFrameLimit = 60 * 60 * 60 * 4;
 
 void PrintOutcomes(const AutoPlayer& player) {
     for (const AutoPlayer::Outcome& o : player.outcomes())
-        std::printf("dunmarrow: autoplay: mission %d %s in %.1f s with the %s, %d kills, %d coins, %d cash\n",
+        std::printf("dunmarrow: autoplay: mission %d %s in %.1f s with the %s, %d kills, %d coins, %d cash, "
+                    "%d health left\n",
                     o.mission, o.completed ? "completed" : "failed", o.seconds,
-                    o.gun.empty() ? "blade" : o.gun.c_str(), o.kills, o.coins, o.cash);
+                    o.gun.empty() ? "blade" : o.gun.c_str(), o.kills, o.coins, o.cash, o.health);
+}
+
+
+// How a replay went, on stdout when it held and on stderr when it departed; the exit status.
+int ReportReplay(const ReplayPlayer& player, const std::string& file) {
+    const std::string name = PrintableText(file);
+    if (player.departed()) {
+        std::fprintf(stderr, "dunmarrow: %s: %s\n", name.c_str(), player.departure().c_str());
+        return 1;
+    }
+    if (!player.done()) {
+        std::printf("dunmarrow: %s: stopped before its end, the same state as its recording so far\n",
+                    name.c_str());
+        return 0;
+    }
+    std::printf("dunmarrow: %s: %zu frames, the same state as its recording throughout\n", name.c_str(),
+                player.frameCount());
+    return 0;
 }
 
 }  // namespace
@@ -120,23 +142,79 @@ bool PrepareWorld(World& world, ContentLoader& content) {
 
 int RunGame(const Options& o) {
     RegisterGameKinds();
-    const std::string noDisplay = o.headless ? std::string() : NoDisplay();
-    const bool headless = o.headless || !noDisplay.empty();
+    std::optional<Replay> replay;
+    if (!o.replay.empty()) {
+        std::string error;
+        replay = ReadReplayFile(o.replay, &error);
+        if (!replay) {
+            std::fprintf(stderr, "dunmarrow: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    // A replay is played headless, in the recording's screen size.
+    const std::string noDisplay = o.headless || replay ? std::string() : NoDisplay();
+    const bool headless = o.headless || replay || !noDisplay.empty();
     const std::string contentDir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
     Log::Info("content from " + contentDir);
 
-    auto save = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
+    ReplayHeader header;
+    std::unique_ptr<MemoryPrefStore> save;
+    if (replay) {
+        header = replay->header;
+        if (header.gameVersion != DUNMARROW_VERSION)
+            std::fprintf(stderr,
+                         "dunmarrow: %s was recorded by dunmarrow %s, this is %s, so the replay may depart\n",
+                         PrintableText(o.replay).c_str(), PrintableText(header.gameVersion).c_str(),
+                         DUNMARROW_VERSION);
+        if (ContentDigest(contentDir) != header.contentDigest)
+            std::fprintf(stderr,
+                         "dunmarrow: %s was recorded with other content than %s, so the replay may depart\n",
+                         PrintableText(o.replay).c_str(), contentDir.c_str());
+        // The save as it was when the recording started, in memory: a replay changes no file.
+        save = std::make_unique<MemoryPrefStore>();
+        for (const auto& [key, value] : header.saved)
+            save->SetInt(key, value);
+    } else {
+        auto file = SqlitePrefStore::Open(o.savePath.empty() ? DefaultSavePath() : o.savePath);
+        for (const auto& [key, value] : file->values())
+            header.saved.emplace_back(key, value);
+        save = std::move(file);
+    }
     ContentLoader content(contentDir);
     World world;
     world.SetPrefs(save.get());
-    world.Service<GameFolders>().TellAbout(*save);
-    if (o.seed) SeedRun(world, *o.seed);
+    GameFolders& folders = world.Service<GameFolders>();
+    if (replay) {
+        for (const std::string& notice : header.notices)
+            folders.AddNotice(notice);
+    } else {
+        folders.TellAbout(static_cast<SqlitePrefStore&>(*save));
+        header.notices = folders.TakeNotices();
+        for (const std::string& notice : header.notices)
+            folders.AddNotice(notice);
+        header.gameVersion = DUNMARROW_VERSION;
+        header.seed = o.seed.value_or(1);  // the generator's own seed when none is given
+        header.pauseWhenUnfocused = o.pauseWhenUnfocused;
+        header.scene = o.scene;
+        header.mission = o.mission.value_or(0);
+    }
+    // A seeded, recorded or replayed run keeps its own clock from the first reading on.
+    if (replay) {
+        world.clock().Set(header.clockStart);
+        world.random().Seed(header.seed);
+    } else if (o.seed) {
+        SeedRun(world, *o.seed);
+    } else if (!o.record.empty()) {
+        world.clock().Set(world.clock().NowTicks());
+        world.random().Seed(header.seed);
+    }
+    header.clockStart = world.clock().NowTicks();
     // The loader has logged each mistake already.
     if (!PrepareWorld(world, content)) {
         std::fprintf(stderr, "dunmarrow: the content in %s has mistakes (see above)\n", contentDir.c_str());
         return 1;
     }
-    world.Service<FocusPause>().enabled = o.pauseWhenUnfocused;
+    world.Service<FocusPause>().enabled = header.pauseWhenUnfocused;
     RenderService& render = world.Service<RenderService>();
     Input& input = world.Service<Input>();
     SdlWindowBackend* window = nullptr;
@@ -147,6 +225,7 @@ int RunGame(const Options& o) {
             stderr, "dunmarrow: no display (%s), so running headless %s; --screenshot FILE saves a picture\n",
             noDisplay.c_str(), length.c_str());
     }
+    std::unique_ptr<ReplayRecorder> recorder;
     if (!headless) {
         std::string error;
         WindowOptions wo;
@@ -157,11 +236,14 @@ int RunGame(const Options& o) {
             window = w.get();
             window->ConnectInput(input);
             window->SetIcon(AppIconPicture(2));
-            world.Service<GameFolders>().screenshotDir = window->screenshotDir();
-            window->SetScreenshotListener([&world](const std::string& path, const std::string& failure) {
-                ShowNotice(world, failure.empty()
-                                      ? "Screenshot saved: " + std::filesystem::path(path).filename().string()
-                                      : "Screenshot not saved: " + failure);
+            folders.screenshotDir = window->screenshotDir();
+            window->SetScreenshotListener([&world, &recorder](const std::string& path,
+                                                              const std::string& failure) {
+                const std::string text =
+                    failure.empty() ? "Screenshot saved: " + std::filesystem::path(path).filename().string()
+                                    : "Screenshot not saved: " + failure;
+                if (recorder) recorder->Notice(text);
+                ShowNotice(world, text);
             });
             render.SetBackend(std::move(w));
             world.Service<AudioService>().OpenDevice();
@@ -169,30 +251,50 @@ int RunGame(const Options& o) {
             Log::Warning("no window (" + error + "); running headless");
         }
     }
-    if (!window && !o.screenshot.empty())
+    ReplayScreen* replayScreen = nullptr;
+    if (replay) {
+        auto screen = std::make_unique<ReplayScreen>(header.screen, header.drawn, !o.screenshot.empty());
+        replayScreen = screen.get();
+        render.SetBackend(std::move(screen));
+    } else if (!window && !o.screenshot.empty()) {
         render.SetBackend(std::make_unique<SoftwareBackend>(o.width, o.height));
+    }
+    std::optional<ReplayPlayer> player;
+    if (replay) player.emplace(std::move(*replay), world, *save, *replayScreen);
+    if (!o.record.empty()) {
+        header.contentDigest = ContentDigest(contentDir);
+        header.drawn = window || !o.screenshot.empty();
+        header.screen = {render.backend().width(), render.backend().height()};
+        std::string error;
+        recorder = ReplayRecorder::Start(o.record, header, world, *save, &error);
+        if (!recorder) {
+            std::fprintf(stderr, "dunmarrow: %s\n", error.c_str());
+            return 1;
+        }
+    }
     // A mission is entered from the front end, whose lasting objects (sound, icons, adverts) it needs.
-    if (!world.LoadSceneNow(o.mission ? "Home" : o.scene)) {
-        std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n",
-                     o.mission ? "Home" : o.scene.c_str());
+    const std::string startScene = header.mission ? "Home" : header.scene;
+    if (!world.LoadSceneNow(startScene)) {
+        std::fprintf(stderr, "dunmarrow: cannot start in scene \"%s\"\n", PrintableText(startScene).c_str());
         return 1;
     }
-    if (o.mission) {
+    if (header.mission) {
         world.StepFixed();  // the front end's first tick: a fresh install gets its hero and gun
-        world.prefs().SetInt(PrefKeys::CurrentMission, *o.mission);
+        world.prefs().SetInt(PrefKeys::CurrentMission, header.mission);
         if (!world.LoadSceneNow("GamePlay")) {
-            std::fprintf(stderr, "dunmarrow: cannot start mission %d\n", *o.mission);
+            std::fprintf(stderr, "dunmarrow: cannot start mission %d\n", header.mission);
             return 1;
         }
     }
 
-    AutoPlayer* player = nullptr;
-    if (o.autoplay) {
-        player = &world.Service<AutoPlayer>();
-        player->Play(o.mission ? std::vector<int>{*o.mission} : std::vector<int>{});
+    // A replay plays its recorded fingers; the built-in player would only add its own.
+    AutoPlayer* autoplayer = nullptr;
+    if (o.autoplay && !replay) {
+        autoplayer = &world.Service<AutoPlayer>();
+        autoplayer->Play(header.mission ? std::vector<int>{header.mission} : std::vector<int>{});
     }
 
-    const int frames = o.frames.value_or(window ? 0 : (player ? kAutoplayFrameLimit : 600));
+    const int frames = o.frames.value_or(window || player ? 0 : (autoplayer ? kAutoplayFrameLimit : 600));
     const int shotFrame = o.screenshotFrame.value_or(frames);
     bool shotTaken = false;
     auto takeShot = [&] {
@@ -208,27 +310,40 @@ int RunGame(const Options& o) {
     // A window takes its picture at the end of the next frame, so it runs one more.
     const int lastFrame = frames == 0 ? 0 : frames + (window && !o.screenshot.empty() ? 1 : 0);
     for (int frame = 1; lastFrame == 0 || frame <= lastFrame; ++frame) {
-        if (window) {
+        float step = world.time().fixedStep;
+        if (player) {
+            if (player->done()) break;
+            step = player->BeforeStep();
+        } else if (window) {
             window->PumpEvents();
             if (window->quitRequested()) break;
             input.SetWindowGeometry(window->Geometry(render.screenRect()));
             auto now = Clock::now();
             // A long stall (a dragged window) must not become one giant step.
-            float dt = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
+            step = std::min(std::chrono::duration<float>(now - last).count(), 0.1f);
             last = now;
-            StepRun(world, dt);
-        } else {
-            StepRun(world, world.time().fixedStep);
         }
-        if (player && player->finished()) break;
+        if (recorder) recorder->BeforeStep();
+        StepRun(world, step);
+        if (recorder) recorder->AfterStep(step);
+        if (player) player->AfterStep();
+        if (autoplayer && autoplayer->finished()) break;
         if (!o.screenshot.empty() && frame == shotFrame) takeShot();
     }
     if (!o.screenshot.empty() && !shotTaken) takeShot();
-    if (player) PrintOutcomes(*player);
+    if (autoplayer) PrintOutcomes(*autoplayer);
     std::printf("dunmarrow: scene %s, %s, %llu frames, %.2f s of game time, %s\n",
                 world.activeScene().c_str(), RunResult(world).c_str(),
                 static_cast<unsigned long long>(world.time().frameCount), world.time().time,
                 window ? "window" : "headless");
+    if (recorder) {
+        std::string error;
+        if (!recorder->Finish(&error)) {
+            std::fprintf(stderr, "dunmarrow: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (player) return ReportReplay(*player, o.replay);
     return 0;
 }
 

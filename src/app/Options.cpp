@@ -41,28 +41,62 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
     bool windowed = false;
     app.add_flag("--windowed", windowed, "Start in a window (the default)")->excludes(full);
     std::string size;
-    app.add_option("--size", size, "Window size, or the picture size of a headless screenshot")
-        ->check(SizeValidator());
+    auto* sized = app.add_option("--size", size, "Window size, or the picture size of a headless screenshot")
+                      ->check(SizeValidator());
     app.add_option("--frames", o.frames, "Stop after this many frames and print a summary")
         ->check(CLI::Range(0, 100000000));
-    app.add_option("--seed", o.seed, "Seed the random generator");
-    app.add_option("--save", o.savePath, "Keep the saved game in this file instead of the user's data folder")
-        ->check(NameGiven("a file name", "FILE"));
+    auto* seed = app.add_option("--seed", o.seed, "Seed the random generator");
+    auto* save = app.add_option("--save", o.savePath,
+                                "Keep the saved game in this file instead of the user's data folder")
+                     ->check(NameGiven("a file name", "FILE"));
     app.add_option("--content", o.contentDir, "Read scenes and assets from this folder")
         ->check(CLI::ExistingDirectory);
     app.add_option("--cache", o.cacheDir,
                    "Keep the rendered sounds in this folder instead of the user's cache folder")
         ->check(NameGiven("a folder name", "DIR"));
     auto* scene = app.add_option("--scene", o.scene, "Start in this scene");
-    app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
-        ->check(CLI::Range(1, 18))
-        ->excludes(scene);
+    auto* mission = app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
+                        ->check(CLI::Range(1, 18))
+                        ->excludes(scene);
     app.add_flag("--autoplay", o.autoplay,
                  "Let the built-in player play through the on-screen controls: the given mission, or every "
                  "mission the map offers; the run ends back on the map");
     app.add_option("--screenshot", o.screenshot, "Save a PNG picture of a frame (see --screenshot-frame)");
     app.add_option("--screenshot-frame", o.screenshotFrame, "The frame for --screenshot (default: the last)")
         ->check(CLI::Range(1, 100000000));
+    auto* record = app.add_option("--record", o.record,
+                                  "Keep the seed and every frame's input in this file, to be played again "
+                                  "with --replay")
+                       ->check(NameGiven("a file name", "FILE"));
+    auto* replay =
+        app.add_option("--replay", o.replay,
+                       "Play a recording back headless, printing the state every 60 frames; stops where it "
+                       "departs from the recording")
+            ->check(NameGiven("a file name", "FILE"))
+            ->excludes(record)
+            ->excludes(scene)
+            ->excludes(mission)
+            ->excludes(seed)
+            ->excludes(save)
+            ->excludes(sized)
+            ->excludes(full);
+    auto* balance =
+        app.add_option(
+               "--balance", o.balance,
+               "Autoplay every mission this many times with different seeds, as many runs at once as "
+               "there are cores, and write a report with plots (see --report); each run starts from a "
+               "fresh save, or from a copy of --save FILE")
+            ->check(CLI::Range(1, 100000))
+            ->excludes(record)
+            ->excludes(replay)
+            ->excludes(scene)
+            ->excludes(mission);
+    app.add_option("--report", o.report, "The folder of the --balance report (default: balance)")
+        ->check(NameGiven("a folder name", "DIR"))
+        ->needs(balance);
+    app.add_option("--jobs", o.jobs, "How many --balance runs at once (default: one per core)")
+        ->check(CLI::Range(1, 1024))
+        ->needs(balance);
     std::string checkDir;
     auto* check =
         app.add_option("--check-content", checkDir,

@@ -20,6 +20,11 @@ struct Options {
     bool autoplay = false;       // the built-in player plays
     std::string screenshot;      // a PNG of the frame given by screenshotFrame (the last one by default)
     std::optional<int> screenshotFrame;
+    std::string record;                       // keep the run's input in this file
+    std::string replay;                       // play this recording back
+    int balance = 0;                          // autoplay every mission this many times, with a report
+    std::string report = "balance";           // the report's folder
+    int jobs = 0;                             // balance runs at once; 0: one per core
     std::optional<std::string> checkContent;  // check this folder and exit
     std::string writeIcon;                    // write the icon as a PNG there and exit
     bool pauseWhenUnfocused = true;  // stop the clock and the sound while the window is in the background

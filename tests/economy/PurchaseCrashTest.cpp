@@ -1,20 +1,16 @@
 // A buyer killed at random moments never loses or mints money: after every SIGKILL the balances and
 // the goods in the save agree, and the file passes SQLite's integrity check. The test kills 200
-// times; scripts/crash-purchases.sh runs it with more (DUNMARROW_CRASH_KILLS).
+// times; scripts/crash-saves.sh runs it with more (DUNMARROW_CRASH_KILLS).
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <random>
 #include <string>
 
+#include "KillKit.h"
 #include "core/GameData.h"
 #include "core/PrefKeys.h"
 #include "economy/ShopManager.h"
@@ -37,16 +33,13 @@ constexpr int kStartCoins = 1'000'000'000;
 constexpr int kStartCash = 100'000'000;
 
 // The buyer: first every gun, then items round and round, each through the shop's purchase. It
-// says it is under way once its first purchase is saved, so every kill lands among purchases.
-[[noreturn]] void BuyForever(const std::string& path, int readyFd) {
+// says it is under way once its first purchase is saved.
+[[noreturn]] void BuyForever(const std::string& path, const testkit::Ready& ready) {
     auto store = SqlitePrefStore::Open(path);
     World world;
     world.SetPrefs(store.get());
     for (uint64_t i = 0;; ++i) {
-        if (i == 1) {
-            const char ready = 1;
-            if (write(readyFd, &ready, 1) != 1) _exit(3);
-        }
+        if (i == 1) ready();
         bool boughtGun = false;
         for (int g = 0; g < PrefKeys::GunCount && !boughtGun; ++g)
             if (GameData::GetItemStatus(PrefKeys::Gun, g) == 0) {
@@ -57,20 +50,6 @@ constexpr int kStartCash = 100'000'000;
         const int it = static_cast<int>(i % PrefKeys::ItemCount);
         ShopManager::BuyGoods(PrefKeys::Item, it, kItems[it].unit, kItems[it].value, true);
     }
-}
-
-std::string IntegrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW)
-            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return result;
 }
 
 struct Tally {
@@ -101,12 +80,11 @@ void ExpectBalancesAgree(const std::string& path, int kill, Tally& tally) {
     ASSERT_GE(purchases, tally.purchases) << "kill " << kill << ": a saved purchase was lost";
     tally.purchases = purchases;
     store.reset();
-    ASSERT_EQ(IntegrityCheck(path), "ok") << "kill " << kill;
+    ASSERT_EQ(testkit::IntegrityCheck(path), "ok") << "kill " << kill;
 }
 
 TEST(PurchaseCrash, KilledBuyersNeverLoseOrMintMoney) {
-    int kills = 200;
-    if (const char* n = std::getenv("DUNMARROW_CRASH_KILLS")) kills = std::max(1, std::atoi(n));
+    const int kills = testkit::CrashKills(200);
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("dunmarrow-crash-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
@@ -117,30 +95,10 @@ TEST(PurchaseCrash, KilledBuyersNeverLoseOrMintMoney) {
         store->SetInt(PrefKeys::Coin, kStartCoins);
         store->SetInt(PrefKeys::Cash, kStartCash);
     }
-    std::mt19937 random(20261224);
-    std::uniform_int_distribution<int> delayMicros(0, 6000);
     Tally tally;
-    for (int round = 1; round <= kills; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(fds[0]);
-            BuyForever(path, fds[1]);
-        }
-        close(fds[1]);
-        char ready = 0;
-        ASSERT_EQ(read(fds[0], &ready, 1), 1) << "the buyer did not start";
-        close(fds[0]);
-        usleep(static_cast<useconds_t>(delayMicros(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the buyer ended by itself";
-        ExpectBalancesAgree(path, round, tally);
-        if (HasFatalFailure()) break;
-    }
+    testkit::KillRepeatedly(
+        kills, 20261224, [&](const testkit::Ready& ready) { BuyForever(path, ready); },
+        [&](int kill) { ExpectBalancesAgree(path, kill, tally); });
     std::cout << "[ crash    ] " << kills << " kills, " << tally.purchases << " purchases saved\n";
     EXPECT_GE(tally.purchases, kills) << "each buyer saved at least one purchase before it was killed";
     std::filesystem::remove_all(dir);

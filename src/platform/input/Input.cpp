@@ -10,6 +10,33 @@ namespace dm {
 namespace {
 // How far from the joystick's centre a virtual finger is held, in parts of the smaller side.
 constexpr float kJoystickReach = 0.35f;
+
+// An event with the fields its kind uses; the rest keep their defaults.
+InputEvent Event(InputEvent::Kind kind, uint16_t code = 0, bool down = false) {
+    InputEvent e;
+    e.kind = kind;
+    e.code = code;
+    e.down = down;
+    return e;
+}
+InputEvent Placed(InputEvent::Kind kind, int64_t device, int64_t finger, Vec2 at = {}) {
+    InputEvent e = Event(kind);
+    e.device = device;
+    e.finger = finger;
+    e.at = at;
+    return e;
+}
+InputEvent KeyEvent(KeyCode key, bool down, bool repeat) {
+    InputEvent e = Event(InputEvent::Kind::Key, static_cast<uint16_t>(key), down);
+    e.repeat = repeat;
+    return e;
+}
+InputEvent Scrolled(Vec2 position, Vec2 delta) {
+    InputEvent e = Event(InputEvent::Kind::Scroll);
+    e.at = position;
+    e.at2 = delta;
+    return e;
+}
 }  // namespace
 
 // ---- scripted input ---------------------------------------------------------------------------
@@ -73,6 +100,10 @@ const Touch& Input::GetTouch(int index) const {
 }
 
 void Input::SetWindowGeometry(const WindowGeometry& g) {
+    if (geometryFromApp_ && g == geometry_) return;  // the app sets it every frame
+    InputEvent e = Event(K::Geometry);
+    e.geometry = g;
+    Heard heard(*this, e);
     geometryFromApp_ = true;
     geometry_ = g;
 }
@@ -104,23 +135,36 @@ int Input::NextFingerId() const {
 }
 
 int Input::FingerDown(Vec2 position, TouchSource source) {
+    InputEvent e = Event(K::FingerDown, static_cast<uint16_t>(source));
+    e.at = position;
+    Heard heard(*this, e);
     int id = NextFingerId();
     fingers_.push_back({id, position, position, source});
     return id;
 }
 
 void Input::FingerMove(int finger, Vec2 position) {
+    Heard heard(*this, Placed(K::FingerMove, 0, finger, position));
     if (Finger* f = FindFinger(finger); f && !f->up) f->position = position;
 }
 
 void Input::FingerUp(int finger, bool canceled) {
+    InputEvent e = Event(K::FingerUp, 0, canceled);
+    e.finger = finger;
+    Heard heard(*this, e);
     if (Finger* f = FindFinger(finger); f && !f->up) {
         f->up = true;
         f->canceled = canceled;
     }
 }
 
+void Input::Scroll(Vec2 position, Vec2 delta) {
+    Heard heard(*this, Scrolled(position, delta));
+    pendingScrolls_.push_back({position, delta});
+}
+
 void Input::ReleaseAll() {
+    Heard heard(*this, Event(K::ReleaseAll));
     for (auto& f : fingers_)
         if (!f.up) {
             f.up = true;
@@ -141,6 +185,7 @@ void Input::ReleaseAll() {
 // ---- the key map ------------------------------------------------------------------------------
 
 void Input::SetControls(std::vector<ControlBinding> bindings) {
+    Heard quiet(*this);
     for (Control& c : controls_)
         if (c.finger >= 0) FingerUp(c.finger);
     bindings_ = std::move(bindings);
@@ -193,6 +238,7 @@ void Input::RefreshBindings() {
 // ---- events of the window back end ------------------------------------------------------------
 
 void Input::OnKey(KeyCode key, bool down, bool repeat) {
+    Heard heard(*this, KeyEvent(key, down, repeat));
     auto code = static_cast<size_t>(key);
     if (repeat || code >= kKeyCodeCount) return;  // a held key's repeats are not presses
     if (down && keyFilter_ && keyFilter_(key)) {
@@ -208,6 +254,9 @@ void Input::OnKey(KeyCode key, bool down, bool repeat) {
 }
 
 void Input::OnPadButton(int pad, PadButton button, bool down) {
+    InputEvent e = Event(K::PadButton, static_cast<uint16_t>(button), down);
+    e.device = pad;
+    Heard heard(*this, e);
     auto code = static_cast<size_t>(button);
     if (code >= kPadButtonCount) return;
     pads_[pad].buttons[code] = down;
@@ -215,23 +264,33 @@ void Input::OnPadButton(int pad, PadButton button, bool down) {
 }
 
 void Input::OnPadAxis(int pad, PadAxis axis, float value) {
+    value = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    InputEvent e = Event(K::PadAxis, static_cast<uint16_t>(axis));
+    e.device = pad;
+    e.at.x = value;
+    Heard heard(*this, e);
     auto code = static_cast<size_t>(axis);
     if (code >= kPadAxisCount) return;
-    pads_[pad].axes[code] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    pads_[pad].axes[code] = value;
     RefreshBindings();
 }
 
 void Input::OnPadRemoved(int pad) {
+    Heard heard(*this, Placed(K::PadRemoved, pad, 0));
     pads_.erase(pad);
     RefreshBindings();
 }
 
 void Input::OnMouseMove(Vec2 at) {
+    Heard heard(*this, Placed(K::MouseMove, 0, 0, at));
     mousePosition_ = WindowToScreen(at);
     if (mouseFinger_ >= 0) FingerMove(mouseFinger_, mousePosition_);
 }
 
 void Input::OnMouseButton(bool down, Vec2 at) {
+    InputEvent e = Event(K::MouseButton, 0, down);
+    e.at = at;
+    Heard heard(*this, e);
     mousePosition_ = WindowToScreen(at);
     if (down && mouseFinger_ < 0) {
         mouseFinger_ = FingerDown(mousePosition_, TouchSource::Mouse);
@@ -243,10 +302,12 @@ void Input::OnMouseButton(bool down, Vec2 at) {
 }
 
 void Input::OnMouseWheel(Vec2 notches) {
+    Heard heard(*this, Placed(K::MouseWheel, 0, 0, notches));
     Scroll(mousePosition_, notches);
 }
 
 void Input::OnTouchDown(int64_t device, int64_t finger, Vec2 at) {
+    Heard heard(*this, Placed(K::TouchDown, device, finger, at));
     auto key = std::make_pair(device, finger);
     // The same finger landing again: its lifting was lost.
     if (auto it = screenFingers_.find(key); it != screenFingers_.end()) FingerUp(it->second);
@@ -256,6 +317,7 @@ void Input::OnTouchDown(int64_t device, int64_t finger, Vec2 at) {
 }
 
 void Input::OnTouchMove(int64_t device, int64_t finger, Vec2 at) {
+    Heard heard(*this, Placed(K::TouchMove, device, finger, at));
     auto it = screenFingers_.find({device, finger});
     if (it == screenFingers_.end()) return;
     FingerMove(it->second, WindowToScreen({at.x * static_cast<float>(geometry_.windowWidth),
@@ -263,6 +325,7 @@ void Input::OnTouchMove(int64_t device, int64_t finger, Vec2 at) {
 }
 
 void Input::OnTouchUp(int64_t device, int64_t finger, Vec2 at) {
+    Heard heard(*this, Placed(K::TouchUp, device, finger, at));
     auto it = screenFingers_.find({device, finger});
     if (it == screenFingers_.end()) return;
     OnTouchMove(device, finger, at);
@@ -271,6 +334,7 @@ void Input::OnTouchUp(int64_t device, int64_t finger, Vec2 at) {
 }
 
 void Input::OnFocus(bool focused) {
+    Heard heard(*this, Event(K::Focus, 0, focused));
     if (!focused) {
         // A held finger or key would go on shooting while nobody looks.
         ReleaseAll();
@@ -281,6 +345,7 @@ void Input::OnFocus(bool focused) {
 }
 
 void Input::OnWindowResized(int width, int height) {
+    Heard heard(*this, Placed(K::WindowResized, width, height));
     if (geometryFromApp_) return;
     int w = std::max(1, width), h = std::max(1, height);
     geometry_ = {w, h, {0, 0, static_cast<float>(w), static_cast<float>(h)}, w, h};
@@ -380,6 +445,7 @@ void Input::RunScript() {
 }
 
 void Input::Update() {
+    Heard quiet(*this);
     // Fingers whose lifting was shown last frame are gone now.
     std::erase_if(fingers_, [](const Finger& f) { return f.endShown; });
     RunScript();
@@ -406,6 +472,48 @@ void Input::Update() {
         }
         f.lastReported = f.position;
         touches_.push_back(t);
+    }
+}
+
+void Input::Apply(const InputEvent& e) {
+    switch (e.kind) {
+        case K::Key:
+            return OnKey(static_cast<KeyCode>(e.code), e.down, e.repeat);
+        case K::PadButton:
+            return OnPadButton(static_cast<int>(e.device), static_cast<PadButton>(e.code), e.down);
+        case K::PadAxis:
+            return OnPadAxis(static_cast<int>(e.device), static_cast<PadAxis>(e.code), e.at.x);
+        case K::PadRemoved:
+            return OnPadRemoved(static_cast<int>(e.device));
+        case K::MouseMove:
+            return OnMouseMove(e.at);
+        case K::MouseButton:
+            return OnMouseButton(e.down, e.at);
+        case K::MouseWheel:
+            return OnMouseWheel(e.at);
+        case K::TouchDown:
+            return OnTouchDown(e.device, e.finger, e.at);
+        case K::TouchMove:
+            return OnTouchMove(e.device, e.finger, e.at);
+        case K::TouchUp:
+            return OnTouchUp(e.device, e.finger, e.at);
+        case K::Focus:
+            return OnFocus(e.down);
+        case K::WindowResized:
+            return OnWindowResized(static_cast<int>(e.device), static_cast<int>(e.finger));
+        case K::Geometry:
+            return SetWindowGeometry(e.geometry);
+        case K::FingerDown:
+            FingerDown(e.at, static_cast<TouchSource>(e.code));
+            return;
+        case K::FingerMove:
+            return FingerMove(static_cast<int>(e.finger), e.at);
+        case K::FingerUp:
+            return FingerUp(static_cast<int>(e.finger), e.down);
+        case K::Scroll:
+            return Scroll(e.at, e.at2);
+        case K::ReleaseAll:
+            return ReleaseAll();
     }
 }
 

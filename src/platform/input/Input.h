@@ -50,9 +50,48 @@ struct WindowGeometry {
     int windowWidth = 1280, windowHeight = 720;
     Rect viewport{0, 0, 1280, 720};
     int screenWidth = 1280, screenHeight = 720;
+    bool operator==(const WindowGeometry&) const = default;
 };
 
 class Input;
+
+// One thing that reached Input from outside the frame: a device's event, the window's shape, or a
+// finger placed directly (the autoplay player). A replay keeps them in order and feeds them back
+// through Input::Apply; what Input then does of its own accord (the key map's fingers) follows.
+struct InputEvent {
+    enum class Kind : uint8_t {
+        Key,            // code, down, repeat
+        PadButton,      // device (the pad), code, down
+        PadAxis,        // device, code, at.x (the value)
+        PadRemoved,     // device
+        MouseMove,      // at
+        MouseButton,    // down, at
+        MouseWheel,     // at (notches)
+        TouchDown,      // device, finger, at
+        TouchMove,      // device, finger, at
+        TouchUp,        // device, finger, at
+        Focus,          // down (focused)
+        WindowResized,  // device (width), finger (height)
+        Geometry,       // geometry
+        FingerDown,     // at, code (the TouchSource)
+        FingerMove,     // finger, at
+        FingerUp,       // finger, down (canceled)
+        Scroll,         // at (position), at2 (delta)
+        ReleaseAll,
+    };
+    static constexpr int kKindCount = static_cast<int>(Kind::ReleaseAll) + 1;
+
+    Kind kind = Kind::Key;
+    uint16_t code = 0;
+    bool down = false;
+    bool repeat = false;
+    int64_t device = 0;
+    int64_t finger = 0;
+    Vec2 at, at2;
+    WindowGeometry geometry;
+
+    bool operator==(const InputEvent&) const = default;
+};
 
 // Touches at given frames, for tests and the autoplay player.
 class ScriptedInput {
@@ -213,17 +252,40 @@ public:
     int FingerDown(Vec2 position, TouchSource source = TouchSource::Scripted);
     void FingerMove(int finger, Vec2 position);
     void FingerUp(int finger, bool canceled = false);
-    void Scroll(Vec2 position, Vec2 delta) { pendingScrolls_.push_back({position, delta}); }
+    void Scroll(Vec2 position, Vec2 delta);
     // Lifts every finger and forgets held keys and buttons (focus lost).
     void ReleaseAll();
 
     ScriptedInput& script() { return script_; }
+
+    // Told of every event from outside as it arrives, before it takes effect (a replay's recorder).
+    void SetListener(std::function<void(const InputEvent&)> listener) { listener_ = std::move(listener); }
+    // Feeds an event as its own call would (a replay).
+    void Apply(const InputEvent& e);
 
     // Builds this frame's touch list.
     void Update();
     void RunPhase(FramePhase phase) override;
 
 private:
+    // Held by every entry point: tells the listener of a call from outside, and keeps quiet about the
+    // calls Input makes itself while one runs (a mouse press puts a finger down) or while it builds
+    // the frame's touches, since a replay makes those again.
+    class Heard {
+    public:
+        Heard(Input& in, const InputEvent& e) : Heard(in) {
+            if (in_.depth_ == 1 && in_.listener_) in_.listener_(e);
+        }
+        explicit Heard(Input& in) : in_(in) { ++in_.depth_; }
+        ~Heard() { --in_.depth_; }
+        Heard(const Heard&) = delete;
+        Heard& operator=(const Heard&) = delete;
+
+    private:
+        Input& in_;
+    };
+    using K = InputEvent::Kind;
+
     struct Finger {
         int id;
         Vec2 position;
@@ -280,6 +342,8 @@ private:
     std::vector<bool> bindingPressed_;
     std::vector<Control> controls_;
     ScriptedInput script_;
+    std::function<void(const InputEvent&)> listener_;
+    int depth_ = 0;
 };
 
 }  // namespace dm

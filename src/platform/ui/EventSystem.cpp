@@ -105,6 +105,8 @@ void EventSystem::Process() {
     std::vector<int> gone;
     for (auto& [id, p] : pointers_)
         if (!p.seen) gone.push_back(id);
+    // In finger order, not the table's: a replay must see the same exits in the same order.
+    std::sort(gone.begin(), gone.end());
     for (int id : gone) {
         End(pointers_[id], Touch{}, true);
         pointers_.erase(id);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/ui/UiFixture.h"
 
 using namespace dm;
@@ -242,6 +244,64 @@ TEST(InputTest, ScriptedHoldsFollowTheirPath) {
                                                TouchPhase::Moved, TouchPhase::Ended}));
     EXPECT_EQ(s.TakeLog(), (Events{"enter Joystick", "down Joystick", "exit Joystick", "up Joystick"}));
     EXPECT_TRUE(s.input().script().finished(s.world.time().frameCount + 1));
+}
+
+// What a replay relies on: the listener hears each call from outside once, none of the fingers Input
+// makes of them, and the heard events fed to another Input in the same frames touch the same.
+TEST(InputTest, HeardEventsFedAgainTouchTheSame) {
+    using K = InputEvent::Kind;
+    ControlsScene recorded, replayed;
+    std::vector<InputEvent> heard;
+    recorded.input().SetListener([&](const InputEvent& e) { heard.push_back(e); });
+    using Play = std::function<void(Input&)>;
+    const std::vector<std::pair<Play, std::vector<K>>> frames = {
+        {[](Input& in) { in.OnKey(KeyCode::Right, true); }, {K::Key}},
+        {[](Input& in) {
+             in.OnMouseButton(true, {1150, 600});
+         },
+         {K::MouseButton}},
+        {[](Input& in) {
+             in.OnMouseButton(false, {1150, 600});
+             in.OnTouchDown(1, 7, {0.5f, 0.5f});
+             in.OnPadAxis(0, PadAxis::LeftY, -0.9f);
+             in.OnKey(KeyCode::Escape, true);
+         },
+         {K::MouseButton, K::TouchDown, K::PadAxis, K::Key}},
+        {[](Input& in) {
+             in.OnTouchUp(1, 7, {0.6f, 0.5f});
+         },
+         {K::TouchUp}},                                      // moves, then lifts
+        {[](Input& in) { in.OnFocus(false); }, {K::Focus}},  // lets go of everything
+        {[](Input& in) {
+             in.OnFocus(true);
+             in.FingerUp(in.FingerDown({640, 360}));
+         },
+         {K::Focus, K::FingerDown, K::FingerUp}},
+    };
+    for (const auto& [play, kinds] : frames) {
+        heard.clear();
+        play(recorded.input());
+        std::vector<K> seen;
+        for (const InputEvent& e : heard) {
+            seen.push_back(e.kind);
+            replayed.input().Apply(e);
+        }
+        EXPECT_EQ(seen, kinds);
+        recorded.Step();
+        replayed.Step();
+        const auto& a = recorded.input().touches();
+        const auto& b = replayed.input().touches();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].fingerId, b[i].fingerId);
+            EXPECT_EQ(a[i].position, b[i].position);
+            EXPECT_EQ(a[i].phase, b[i].phase);
+            EXPECT_EQ(a[i].source, b[i].source);
+        }
+        EXPECT_EQ(recorded.TakeLog(), replayed.TakeLog());
+    }
+    EXPECT_EQ(recorded.pauses, 1);
+    EXPECT_EQ(replayed.pauses, 1);
 }
 
 TEST(FocusPauseTest, LosingFocusStopsTheClockAndMutesAndPutsBackWhatWasThere) {
