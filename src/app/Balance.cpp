@@ -222,7 +222,9 @@ int RunBalance(const BalanceOptions& o) {
     auto work = [&] {
         for (size_t i; (i = next++) < runs.size();) {
             BalanceRun& run = runs[i];
-            const std::string name = "m" + std::to_string(run.mission) + "-s" + std::to_string(run.seed);
+            std::string name = std::to_string(run.mission);
+            name.insert(0, 1, 'm');
+            name += "-s" + std::to_string(run.seed);
             std::vector<std::string> args = common;
             args.insert(args.end(),
                         {"--mission", std::to_string(run.mission), "--seed", std::to_string(run.seed),

@@ -173,7 +173,8 @@ std::vector<Bar> BarsOf(const std::vector<BalanceFigures>& figures, Measure m, b
     for (size_t i = 0; i < figures.size(); ++i) {
         const BalanceFigures& f = figures[i];
         Bar b;
-        b.label = perMission ? std::to_string(i + 1) : "G" + std::to_string(i + 1);
+        b.label = std::to_string(i + 1);
+        if (!perMission) b.label.insert(0, 1, 'G');
         b.group = static_cast<int>(perMission ? i / kGroupSize : i);
         switch (m) {
             case Measure::WinRate:

@@ -320,6 +320,7 @@ struct UiSystem::Node {
     int parent = -1;     // index in nodes_; -1 for a root canvas's object
     int end = 0;         // one past the last node of its subtree
     bool active = true;  // inactive objects are gathered without components or children
+    bool stale = true;   // a root's tree is to be laid out again
     size_t childCount = 0;
     uint32_t firstComponent = 0, componentCount = 0;  // in components_
     uint32_t firstGraphic = 0, graphicCount = 0;      // in graphics_
@@ -423,14 +424,22 @@ void UiSystem::CollectRoots() {
             std::swap(roots_[j - 1], roots_[j]);
 }
 
-UiSystem::Change UiSystem::Compare() const {
+UiSystem::Change UiSystem::Compare() {
     if (forceLayout_ || roots_ != gatheredRoots_) return Change::Tree;
-    Change change = laidOutW_ == screenW_ && laidOutH_ == screenH_ ? Change::None : Change::Layout;
+    const bool resized = laidOutW_ != screenW_ || laidOutH_ != screenH_;
+    Change change = Change::None;
+    // Only the root canvases whose trees changed are laid out again: the controls' canvas follows the
+    // camera every frame, and the HUD above it need not.
+    Node* root = nullptr;
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const Node& n = nodes_[i];
         auto* o = static_cast<SceneObject*>(EntityTable::Get(n.handle));
         if (o != n.object || o->activeSelf() != n.active) return Change::Tree;
         if (n.parent >= 0 && o->parent() != nodes_[static_cast<size_t>(n.parent)].object) return Change::Tree;
+        if (n.parent < 0) {
+            root = &nodes_[i];
+            root->stale = resized;
+        }
         if (!n.active) continue;
         const auto& comps = o->components();
         if (comps.size() != n.componentCount || o->children().size() != n.childCount) return Change::Tree;
@@ -439,17 +448,21 @@ UiSystem::Change UiSystem::Compare() const {
         // Children in the same order: each child's node starts where its previous sibling's ends.
         for (size_t k = 0, c = i + 1; k < n.childCount; ++k, c = static_cast<size_t>(nodes_[c].end))
             if (o->children()[k] != nodes_[c].object) return Change::Tree;
-        if (change != Change::None) continue;
+        if (root->stale) {
+            change = Change::Layout;
+            continue;
+        }
         if (n.parent < 0 &&
             (n.canvas->renderMode == RenderMode::Camera || n.canvas->scaleFactor() != n.frame.scale))
-            change = Change::Layout;
+            root->stale = true;
         else if (!(InputsOf(n) == n.inputs) || o->localPosition != n.placedAt)
-            change = Change::Layout;
-        for (uint32_t k = 0; k < n.graphicCount && change == Change::None; ++k) {
+            root->stale = true;
+        for (uint32_t k = 0; k < n.graphicCount && !root->stale; ++k) {
             const GraphicSlot& g = graphics_[n.firstGraphic + k];
             if (g.graphic->isActiveAndEnabled() != g.live || g.graphic->raycastTarget != g.raycastTarget)
-                change = Change::Layout;
+                root->stale = true;
         }
+        if (root->stale) change = Change::Layout;
     }
     return change;
 }
@@ -504,10 +517,14 @@ void UiSystem::Gather(SceneObject& obj, int parent, Canvas& canvas) {
 
 void UiSystem::LayOut() {
     ++layouts_;
-    hits_.clear();
     laidOutW_ = screenW_;
     laidOutH_ = screenH_;
-    for (Node& n : nodes_) {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        Node& n = nodes_[i];
+        if (n.parent < 0 && !n.stale) {
+            i = static_cast<size_t>(n.end) - 1;  // this tree is as it was laid out
+            continue;
+        }
         n.inputs = InputsOf(n);
         if (!n.active) continue;
         SceneObject& obj = *n.object;
@@ -537,7 +554,16 @@ void UiSystem::LayOut() {
             GraphicSlot& g = graphics_[n.firstGraphic + k];
             g.live = g.graphic->isActiveAndEnabled();
             g.raycastTarget = g.graphic->raycastTarget;
-            if (g.live && g.raycastTarget) hits_.push_back({n.handle, n.screen, f.clip});
+        }
+    }
+    // The pointer's targets, back to front, from every tree.
+    hits_.clear();
+    for (Node& n : nodes_) {
+        if (n.parent < 0) n.stale = false;
+        if (!n.active) continue;
+        for (uint32_t k = 0; k < n.graphicCount; ++k) {
+            const GraphicSlot& g = graphics_[n.firstGraphic + k];
+            if (g.live && g.raycastTarget) hits_.push_back({n.handle, n.screen, n.frame.clip});
         }
     }
     forceLayout_ = false;

@@ -516,7 +516,7 @@ private:
     enum class Change { None, Layout, Tree };
     void SyncScreen();
     void CollectRoots();
-    Change Compare() const;
+    Change Compare();  // marks the root trees to lay out again
     void Gather();
     void Gather(SceneObject& obj, int parent, Canvas& canvas);
     void LayOut();
