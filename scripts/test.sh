@@ -17,8 +17,9 @@ test -s "$prefix/share/icons/hicolor/256x256/apps/dunmarrow.png"
 test -s "$prefix/share/applications/dunmarrow.desktop"
 rm -rf "$prefix"
 echo "install: the installed game starts from its installed content"
-# Short campaigns: window recordings replayed headless, killed writers of the save, and every fuzz
-# target.
+# Short campaigns: window recordings replayed headless, one autoplayed campaign under the
+# sanitizers, killed writers of the save, and every fuzz target.
 scripts/replay-check.sh 2
+scripts/autoplay-asan.sh 1 1
 scripts/crash-saves.sh 500
 scripts/fuzz-all.sh 30 2

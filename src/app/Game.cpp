@@ -60,12 +60,18 @@ constexpr int64_t kTicksPerSeed = 10'000'019;  // each seed starts the clock at 
 // The autoplay player plays until it is back on the map; a run that never gets there stops here.
 constexpr int kAutoplayFrameLimit = 60 * 60 * 60 * 4;
 
-void PrintOutcomes(const AutoPlayer& player) {
-    for (const AutoPlayer::Outcome& o : player.outcomes())
+// Each mission's outcome as soon as its result panel is left, so that a watcher of a long run
+// (the campaigns) sees the missions go by.
+void PrintOutcomes(const AutoPlayer& player, size_t& printed) {
+    const auto& outcomes = player.outcomes();
+    for (; printed < outcomes.size(); ++printed) {
+        const AutoPlayer::Outcome& o = outcomes[printed];
         std::printf("dunmarrow: autoplay: mission %d %s in %.1f s with the %s, %d kills, %d coins, %d cash, "
                     "%d health left\n",
                     o.mission, o.completed ? "completed" : "failed", o.seconds,
                     o.gun.empty() ? "blade" : o.gun.c_str(), o.kills, o.coins, o.cash, o.health);
+        std::fflush(stdout);
+    }
 }
 
 
@@ -289,6 +295,7 @@ int RunGame(const Options& o) {
 
     // A replay plays its recorded fingers; the built-in player would only add its own.
     AutoPlayer* autoplayer = nullptr;
+    size_t outcomesPrinted = 0;
     if (o.autoplay && !replay) {
         autoplayer = &world.Service<AutoPlayer>();
         autoplayer->Play(header.mission ? std::vector<int>{header.mission} : std::vector<int>{});
@@ -327,11 +334,13 @@ int RunGame(const Options& o) {
         StepRun(world, step);
         if (recorder) recorder->AfterStep(step);
         if (player) player->AfterStep();
-        if (autoplayer && autoplayer->finished()) break;
+        if (autoplayer) {
+            PrintOutcomes(*autoplayer, outcomesPrinted);
+            if (autoplayer->finished()) break;
+        }
         if (!o.screenshot.empty() && frame == shotFrame) takeShot();
     }
     if (!o.screenshot.empty() && !shotTaken) takeShot();
-    if (autoplayer) PrintOutcomes(*autoplayer);
     std::printf("dunmarrow: scene %s, %s, %llu frames, %.2f s of game time, %s\n",
                 world.activeScene().c_str(), RunResult(world).c_str(),
                 static_cast<unsigned long long>(world.time().frameCount), world.time().time,

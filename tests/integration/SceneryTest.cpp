@@ -8,11 +8,15 @@
 #include "integration/GameFixture.h"
 
 #include "core/PrefKeys.h"
+#include "core/Scripts.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "world/AutoGenerateBackground.h"
 #include "world/BackgroundParallax.h"
 #include "world/CameraMove.h"
+#include "world/SortingLayerBaseOnYAxis.h"
+#include "player/Tommy.h"
 
 namespace dm::testing {
 namespace {
@@ -80,6 +84,30 @@ TEST_P(Scenery, EveryStripFillsTheViewAheadAndWhenTheCameraScrollsBack) {
     glide(40);
     glide(40 - back);
     glide(50);
+}
+
+// Whoever walks the street draws in front of it, however far up the street it goes: the hero at the
+// street's far edge still sorts above every strip of scenery and the sky.
+TEST_P(Scenery, TheHeroAtTheFarEdgeOfTheStreetDrawsInFrontOfTheScenery) {
+    Load("Home");
+    Frames(1);  // a fresh install gets its hero
+    world->prefs().SetInt(PrefKeys::CurrentMission, GetParam());
+    Load("GamePlay");
+    Frames(30);
+    const SceneObject* top = world->Find("Main Camera")->FindChild("StreetTop");
+    const Tommy* hero = Scripts::_tommy.get();
+    ASSERT_TRUE(top && hero);
+    const auto* wall = top->GetComponent<BoxCollider2D>();
+    const auto* sorter = hero->object().GetComponent<SortingLayerBaseOnYAxis>();
+    ASSERT_TRUE(wall && sorter && !sorter->defaultSortingLayers.empty());
+    const float farEdge = wall->ComputeGeometry().min.y;
+    const int base = *std::min_element(sorter->defaultSortingLayers.begin(), sorter->defaultSortingLayers.end());
+    const int heroOrder = SortingOrderAt(base, farEdge, sorter->offset);
+    std::vector<SpriteRenderer*> scenery;
+    world->Find("Scenery")->GetComponentsInChildren(scenery, true);
+    ASSERT_FALSE(scenery.empty());
+    for (const SpriteRenderer* r : scenery)
+        EXPECT_LT(r->sortingOrder, heroOrder) << r->object().name;
 }
 
 // Even and odd missions take the two scenery sets.
