@@ -66,14 +66,14 @@ void PrintOutcomes(const AutoPlayer& player, size_t& printed) {
     const auto& outcomes = player.outcomes();
     for (; printed < outcomes.size(); ++printed) {
         const AutoPlayer::Outcome& o = outcomes[printed];
-        std::printf("dunmarrow: autoplay: mission %d %s in %.1f s with the %s, %d kills, %d coins, %d cash, "
-                    "%d health left\n",
-                    o.mission, o.completed ? "completed" : "failed", o.seconds,
-                    o.gun.empty() ? "blade" : o.gun.c_str(), o.kills, o.coins, o.cash, o.health);
+        std::printf(
+            "dunmarrow: autoplay: mission %d %s in %.1f s with the %s, %d kills, %d coins, %d cash, "
+            "%d health left\n",
+            o.mission, o.completed ? "completed" : "failed", o.seconds,
+            o.gun.empty() ? "blade" : o.gun.c_str(), o.kills, o.coins, o.cash, o.health);
         std::fflush(stdout);
     }
 }
-
 
 // How a replay went, on stdout when it held and on stderr when it departed; the exit status.
 int ReportReplay(const ReplayPlayer& player, const std::string& file) {

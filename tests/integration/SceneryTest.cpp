@@ -12,11 +12,11 @@
 #include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "player/Tommy.h"
 #include "world/AutoGenerateBackground.h"
 #include "world/BackgroundParallax.h"
 #include "world/CameraMove.h"
 #include "world/SortingLayerBaseOnYAxis.h"
-#include "player/Tommy.h"
 
 namespace dm::testing {
 namespace {
@@ -101,7 +101,8 @@ TEST_P(Scenery, TheHeroAtTheFarEdgeOfTheStreetDrawsInFrontOfTheScenery) {
     const auto* sorter = hero->object().GetComponent<SortingLayerBaseOnYAxis>();
     ASSERT_TRUE(wall && sorter && !sorter->defaultSortingLayers.empty());
     const float farEdge = wall->ComputeGeometry().min.y;
-    const int base = *std::min_element(sorter->defaultSortingLayers.begin(), sorter->defaultSortingLayers.end());
+    const int base =
+        *std::min_element(sorter->defaultSortingLayers.begin(), sorter->defaultSortingLayers.end());
     const int heroOrder = SortingOrderAt(base, farEdge, sorter->offset);
     std::vector<SpriteRenderer*> scenery;
     world->Find("Scenery")->GetComponentsInChildren(scenery, true);
