@@ -3,8 +3,9 @@
 # what it earns) under AddressSanitizer and UndefinedBehaviorSanitizer until at least MISSIONS
 # missions are played (1000 by default), JOBS campaigns at a time (one per core by default). Fails
 # on any sanitizer report, a run that ends badly, or memory that keeps growing: each campaign's
-# resident memory is read whenever a mission ends, and what it holds at its last mission may not
-# pass what it held after its third by more than 10%. Uses the debug build, building it if needed.
+# resident memory is read whenever a mission ends, and its peak over the last third of its
+# missions may not pass its peak over the middle third by more than 10%. Uses the debug build,
+# building it if needed.
 #   scripts/autoplay-asan.sh [MISSIONS] [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,20 +38,19 @@ campaign() {
 }
 
 # Campaigns are started until the missions done and under way reach the figure asked for; a
-# campaign plays about twenty.
+# campaign plays eighteen or a few more (a lost mission is played again).
 seed=0
 while :; do
   played="$(cat "$work"/c*.out 2>/dev/null | grep -c '^dunmarrow: autoplay: mission' || true)"
   running="$(jobs -rp | wc -l)"
-  if [ "$((played + running * 20))" -ge "$want" ]; then break; fi
-  if [ "$running" -ge "$jobs" ]; then
+  if [ "$((played + running * 18))" -ge "$want" ] || [ "$running" -ge "$jobs" ]; then
+    [ "$running" -eq 0 ] && break
     wait -n || true
     continue
   fi
   seed=$((seed + 1))
   campaign "$seed" &
 done
-wait
 
 missions=0 reports=0 worst=0 worstSeed=0
 for out in "$work"/c*.out; do
@@ -62,9 +62,11 @@ for out in "$work"/c*.out; do
     echo "autoplay-asan: campaign $s went wrong:"
     grep -m 20 'Sanitizer\|runtime error:\|^exit \|#[0-9] ' "$work/c$s.err" || tail -5 "$work/c$s.err"
   fi
-  # Growth from after the third mission to the last, in per cent.
+  # Whether memory still climbs late in the campaign: the peak of its last third of missions over
+  # the peak of its middle third, in per cent. The pools keep what the busiest mission so far
+  # needed, so memory steps up at the first long mission and then levels out; a leak keeps climbing.
   if [ -s "$work/c$s.mem" ]; then
-    g="$(awk '$1 >= 3 && !base {base = $2} {last = $2} END {print base ? int((last - base) * 100 / base) : 0}' \
+    g="$(awk '{r[NR] = $2} END {a = int(NR / 3); for (i = a + 1; i <= NR; i++) if (i <= 2 * a) { if (r[i] > m) m = r[i] } else if (r[i] > l) l = r[i]; print m ? int((l - m) * 100 / m) : 0}' \
       "$work/c$s.mem")"
     if [ "$g" -gt "$worst" ]; then worst="$g" worstSeed="$s"; fi
   fi
@@ -73,7 +75,8 @@ low="$(cat "$work"/c*.mem | awk 'NR == 1 || $2 < m {m = $2} END {print int(m / 1
 high="$(cat "$work"/c*.mem | awk '$2 > m {m = $2} END {print int(m / 1024)}')"
 campaigns="$(ls "$work"/c*.out | wc -l)"
 echo "autoplay-asan: $missions missions in $campaigns campaigns, $reports sanitizer reports or bad ends;" \
-     "resident memory $low to $high MB, growth after the third mission at most $worst% (campaign $worstSeed)"
+     "resident memory $low to $high MB; late growth (last third of a campaign's missions over its middle third)" \
+     "at most $worst% (campaign $worstSeed)"
 if [ "$reports" -ne 0 ] || [ "$worst" -gt 10 ]; then
   echo "autoplay-asan: FAILED; the runs are in $work"
   exit 1
