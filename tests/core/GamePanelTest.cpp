@@ -119,6 +119,31 @@ TEST_F(Hud, DistanceIsTheHerosWholePositionAndReachingTheGoalCallsTheHelicopter)
     }
 }
 
+// The hero died or the fence fell a moment before the clock ran out or the goal was walked: the
+// HUD must not call the helicopter for a mission already lost.
+TEST_F(Hud, AClockOrDistanceReachedAfterTheLossCompletesNothing) {
+    for (int mission : {2, 3, 4}) {
+        SCOPED_TRACE("mission " + std::to_string(mission));
+        EnterWithHud(mission);
+        Step(2);
+        panel->_currentTimer = 1;
+        MissionManager::FailMission();
+        Hero()->SetPosition({150, 0, 0});
+        Seconds(1.1);
+        if (mission == 4)
+            EXPECT_EQ(progress->text, "150/150");
+        else
+            EXPECT_EQ(progress->text, "0");
+        EXPECT_EQ(Count("OK"), 0);
+        EXPECT_EQ(Count("Clear"), 0);
+        EXPECT_FALSE(panel->endGame);
+        EXPECT_FALSE(MissionManager::missionData.completed);
+        EXPECT_EQ(prefs.GetInt(PrefKeys::Mission(mission)), 0);
+        w.time().timeScale = 1;
+        w.LoadSceneNow("Home");
+    }
+}
+
 TEST_F(Hud, DestroyTargetMissionsShowTheirCount) {
     EnterWithHud(1);
     Step(2);
