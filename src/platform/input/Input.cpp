@@ -179,6 +179,7 @@ void Input::ReleaseAll() {
     for (Control& c : controls_) {
         c.finger = -1;
         c.presses = 0;
+        c.pressedSinceFrame = false;
     }
 }
 
@@ -230,7 +231,10 @@ void Input::RefreshBindings() {
         bool now =
             std::any_of(inputs.begin(), inputs.end(), [&](const ControlInput& in) { return Pressed(in); });
         Control& c = controls_[bindingControl_[i]];
-        if (now && !bindingPressed_[i] && c.action == ControlAction::Tap) ++c.presses;
+        if (now && !bindingPressed_[i]) {
+            if (c.action == ControlAction::Tap) ++c.presses;
+            if (c.action == ControlAction::Hold) c.pressedSinceFrame = true;
+        }
         bindingPressed_[i] = now;
     }
 }
@@ -278,6 +282,9 @@ void Input::OnPadAxis(int pad, PadAxis axis, float value) {
 void Input::OnPadRemoved(int pad) {
     Heard heard(*this, Placed(K::PadRemoved, pad, 0));
     pads_.erase(pad);
+    // What the controller pressed goes with it, even a press not yet seen by a frame.
+    for (Control& c : controls_)
+        c.pressedSinceFrame = false;
     RefreshBindings();
 }
 
@@ -409,6 +416,8 @@ void Input::UpdateVirtualFingers() {
                 break;
             }
             case ControlAction::Hold: {
+                held = held || c.pressedSinceFrame;
+                c.pressedSinceFrame = false;
                 std::optional<Vec2> at;
                 if (held)
                     if (auto t = TargetOf(c)) at = t->rect.center();

@@ -309,6 +309,9 @@ private:
         std::string fallbackObject;
         int finger = -1;
         int presses = 0;  // Tap: presses since the last landing
+        // Hold: pressed since the last frame, so that a key let go within the frame still holds the
+        // finger for one frame, as a mouse click does.
+        bool pressedSinceFrame = false;
     };
     Finger* FindFinger(int id);
     int NextFingerId() const;

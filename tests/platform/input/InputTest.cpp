@@ -226,6 +226,14 @@ TEST(InputTest, ATapBetweenTwoFramesIsNotLost) {
     EXPECT_EQ(s.TakeLog(), (Events{"enter Shoot", "down Shoot"}));
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"up Shoot", "click Shoot", "exit Shoot"}));
+
+    // A key let go before the frame it went down in holds its finger for that frame all the same.
+    s.Key(KeyCode::J, true);
+    s.Key(KeyCode::J, false);
+    s.Step();
+    EXPECT_EQ(s.TakeLog(), (Events{"enter Shoot", "down Shoot"}));
+    s.Step();
+    EXPECT_EQ(s.TakeLog(), (Events{"up Shoot", "click Shoot", "exit Shoot"}));
 }
 
 TEST(InputTest, ScriptedHoldsFollowTheirPath) {

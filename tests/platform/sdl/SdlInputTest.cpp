@@ -118,7 +118,8 @@ TEST(SdlInputTest, EventsBecomeFingersOfTheirOwnDevice) {
     };
     const std::vector<Case> cases = {
         {"J held", {Key(SDL_SCANCODE_J, true)}, 1},
-        {"J pressed and let go", {Key(SDL_SCANCODE_J, true), Key(SDL_SCANCODE_J, false)}, 0},
+        // Let go before the frame, a key still holds its finger for that frame, as a click does.
+        {"J pressed and let go", {Key(SDL_SCANCODE_J, true), Key(SDL_SCANCODE_J, false)}, 1},
         {"a key the map does not name", {Key(SDL_SCANCODE_Q, true)}, 0},
         {"controller A", {ButtonEvent(4, SDL_CONTROLLER_BUTTON_A, true)}, 1},
         {"controller B", {ButtonEvent(4, SDL_CONTROLLER_BUTTON_B, true)}, 0},
