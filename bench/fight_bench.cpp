@@ -6,8 +6,9 @@
 // To keep the frame steady the bench, between frames, sends each zombie that has come within two
 // units of the hero back to a far end of the street, fires a new bullet for each one gone back to
 // its pool, and empties the headless sound recorder (a test facility that a real device does not
-// have). Zombies get a health they cannot lose in a run, so none dies: deaths, coins and new waves
-// are not part of this frame.
+// have). Zombies get a health they cannot lose in a run, so none dies; the hero is protected and the
+// mission's own spawner is switched off: deaths, coins, new waves and the game-over screen are not
+// part of this frame. The bench stops if the mission has ended or the hero was hurt after all.
 //
 // Baselines in the same run: the same mission frame with no zombie and no bullet; and the bare work
 // the crowd needs from the engine, done without the game's behaviours: 200 motors with colliders and
@@ -33,6 +34,8 @@
 #include "app/Game.h"
 #include "app/GameKinds.h"
 #include "core/PrefKeys.h"
+#include "enemies/EnemySpawnController.h"
+#include "enemies/LittleZombieController.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/ContentLoader.h"
@@ -69,6 +72,23 @@ struct Mission {
         world.prefs().SetInt(PrefKeys::CurrentMission, 1);
         if (!world.LoadSceneNow("GamePlay")) std::abort();
         world.StepFixed();
+        SceneObject* hero = world.FindWithTag("Player");
+        auto* health = hero ? hero->GetComponent<HealthController>() : nullptr;
+        if (!health) std::abort();
+        health->isProtected = true;
+        std::vector<EnemySpawnController*> spawners;
+        world.FindObjectsOfType(spawners);
+        for (EnemySpawnController* s : spawners)
+            s->object().SetActive(false);
+    }
+    // Frames measured after the mission stopped or with a hurt hero would measure another game.
+    void CheckStillFighting() {
+        const SceneObject* hero = world.FindWithTag("Player");
+        const auto* health = hero ? hero->GetComponent<HealthController>() : nullptr;
+        if (world.time().timeScale == 0 || !health || health->CurrentHealth() != health->MaxHealth) {
+            std::fprintf(stderr, "fight_bench: the mission is no longer a fight (stopped or hero hurt)\n");
+            std::abort();
+        }
     }
     void Frame() {
         world.StepFixed();
@@ -97,6 +117,7 @@ struct Fight : Mission {
             bullets.push_back(Fire());
         for (int i = 0; i < kWarmUpFrames; ++i)
             Frame();
+        CheckStillFighting();
     }
     Vec3 FarPlace() {
         const float side = rng.Range(0, 2) == 0 ? kStreetLeft : kStreetRight;
@@ -123,16 +144,22 @@ struct Fight : Mission {
 // The engine work of the crowd with none of the game's behaviours: motors walking at a zombie's
 // speed with their colliders and animators, and three bullet rays for each bullet.
 struct BareCrowd {
+    ContentLoader content{DefaultContentDir()};  // the world keeps calls into it: made first, gone last
     World world;
-    ContentLoader content{DefaultContentDir()};
     std::vector<CharacterPhysicController*> motors;
+    std::vector<float> upward;  // each walker's vertical way, turned at the street's edges
     std::vector<Vec2> rays;
+    float walk = 0, reach = 0;  // a zombie's speed, and a bullet ray's length a frame
 
     BareCrowd() {
         RegisterGameKinds();
         if (!PrepareWorld(world, content)) std::abort();
         SceneObject* zombieT = world.GetTemplate("Zombie");
-        if (!zombieT) std::abort();
+        SceneObject* bulletT = world.GetTemplate("BulletSmg");
+        if (!zombieT || !bulletT) std::abort();
+        walk = zombieT->GetComponent<LittleZombieController>()->maxHorizontalSpeed;
+        const auto* bullet = bulletT->GetComponent<BulletController>();
+        reach = bullet->speed * world.time().fixedStep * bullet->widthBullet;
         auto* box = zombieT->GetComponent<BoxCollider2D>();
         Random& rng = world.random();
         for (int i = 0; i < kZombies; ++i) {
@@ -149,6 +176,7 @@ struct BareCrowd {
             SceneObject* body = world.CreateObject("Body", z);
             body->AddComponent<SpriteRenderer>();
             motors.push_back(m);
+            upward.push_back(rng.Range(0, 2) == 0 ? 0.4f : -0.4f);
         }
         for (int i = 0; i < kBullets; ++i)
             rays.push_back(
@@ -157,21 +185,25 @@ struct BareCrowd {
             Frame();
     }
     void Frame() {
-        for (CharacterPhysicController* m : motors) {
-            const float x = m->object().position().x;
-            m->SetHorizontalForce(x > 0 ? -1.6f : 1.6f);
-            m->SetVerticalForce(0.4f);
-            if (std::fabs(x) < 1) m->object().SetPosition({kStreetLeft, m->object().position().y, 0});
+        for (size_t i = 0; i < motors.size(); ++i) {
+            CharacterPhysicController* m = motors[i];
+            const Vec3 p = m->object().position();
+            m->SetHorizontalForce(p.x > 0 ? -walk : walk);
+            // Up and down the street, as zombies do when they close in, never off it.
+            if ((p.y > kStreetHigh && upward[i] > 0) || (p.y < kStreetLow && upward[i] < 0))
+                upward[i] = -upward[i];
+            m->SetVerticalForce(upward[i]);
+            if (std::fabs(p.x) < 1) m->object().SetPosition({kStreetLeft, p.y, 0});
         }
         world.StepFixed();
         PhysicsScene2D& physics = world.Service<PhysicsScene2D>();
-        const float reach = 18.0f / 60.0f * 4;
         int hits = 0;
         for (Vec2 r : rays)
             for (float dy : {0.0f, 0.5f, -0.5f})
                 hits += physics.Raycast({r.x, r.y + dy}, {-1, 0}, reach, kAllLayers) ? 1 : 0;
-        benchmark::DoNotOptimize(hits);
+        rayHits += hits;
     }
+    int64_t rayHits = 0;
 };
 
 template <class F>
@@ -203,13 +235,17 @@ void BM_EmptyMissionFrame(benchmark::State& state) {
     Mission m;
     for (int i = 0; i < kWarmUpFrames; ++i)
         m.Frame();
+    m.CheckStillFighting();
     Run(state, m);
 }
 BENCHMARK(BM_EmptyMissionFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BareCrowdFrame(benchmark::State& state) {
     BareCrowd c;
+    const int64_t before = c.rayHits;
     Run(state, c);
+    state.counters["ray hits/frame"] =
+        benchmark::Counter(static_cast<double>(c.rayHits - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BareCrowdFrame)->Unit(benchmark::kMicrosecond);
 
