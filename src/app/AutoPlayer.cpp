@@ -11,6 +11,7 @@
 #include "core/GamePanel.h"
 #include "core/Helicopter.h"
 #include "core/MissionManager.h"
+#include "core/PrefKeys.h"
 #include "core/Scripts.h"
 #include "core/TagManagers.h"
 #include "economy/ShopItem.h"
@@ -119,7 +120,7 @@ void AutoPlayer::InHome() {
     if (!queue_.empty()) {
         next = queue_.front();
     } else {
-        for (int n = 1; n <= 18 && !next; ++n)
+        for (int n = 1; n <= PrefKeys::MissionCount && !next; ++n)
             if (Shown("Canvas/MapMenu/Map/Mission" + std::to_string(n))) next = n;
         if (!next) {
             if (Shown("Canvas/MapMenu")) finished_ = true;  // everything is done
@@ -300,8 +301,8 @@ Goal GoalOf(const MissionData& m) {
         case Type::DESTROY_TARGET:
             break;
     }
-    if (m.targetName == "GREEN_COINS") return Goal::Collect;
-    if (m.targetName == "GAS_BOXES" || m.targetName == "RED_BOXES") return Goal::Destroy;
+    if (m.targetName == TargetKeys::GREEN_COINS) return Goal::Collect;
+    if (m.targetName == TargetKeys::GAS_BOXES || m.targetName == TargetKeys::RED_BOXES) return Goal::Destroy;
     return Goal::Kill;
 }
 
@@ -320,8 +321,9 @@ Body BodyOf(const SceneObject& o, const Collider2D* box) {
 
 bool Counts(const MissionData& m, ObstacleController::ObstacleType t) {
     using O = ObstacleController::ObstacleType;
-    return (t == O::GAS_BOX && m.targetName == "GAS_BOXES") ||
-           (t == O::MACHINE && (m.targetName == "RED_BOXES" || m.targetName == "GREEN_COINS"));
+    return (t == O::GAS_BOX && m.targetName == TargetKeys::GAS_BOXES) ||
+           (t == O::MACHINE &&
+            (m.targetName == TargetKeys::RED_BOXES || m.targetName == TargetKeys::GREEN_COINS));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/BalanceReport.h"
+#include "core/PrefKeys.h"
 #include "platform/base/Printable.h"
 
 extern char** environ;
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMissions = 18;
+constexpr int kMissions = PrefKeys::MissionCount;
 
 std::string ThisExecutable() {
     std::error_code ec;
@@ -189,7 +190,6 @@ int RunBalance(const BalanceOptions& o) {
                      PrintableText(o.startSave).c_str());
         return 1;
     }
-    fs::create_directories(o.reportDir, ec);
     const fs::path scratch = fs::temp_directory_path() / ("dunmarrow-balance-" + std::to_string(getpid()));
     fs::remove_all(scratch, ec);
     if (!fs::create_directories(scratch, ec) || ec) {

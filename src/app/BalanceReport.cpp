@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/PrefKeys.h"
 #include "platform/base/Printable.h"
 
 namespace dm {
 
 namespace {
 
-constexpr int kMissions = 18, kGroupSize = 3;
+constexpr int kMissions = PrefKeys::MissionCount, kGroupSize = 3;
 
 std::string Fixed(double v, int decimals) {
     char b[64];
@@ -310,7 +311,8 @@ std::string BalanceCsv(const std::vector<BalanceRun>& runs) {
 
 std::string BalanceSummaryText(const std::vector<BalanceRun>& runs) {
     std::string s = "balance: group            runs  win rate  median time  coins   cash  hit points left\n";
-    for (const BalanceFigures& g : FiguresPerGroup(runs)) {
+    const std::vector<BalanceFigures> groups = FiguresPerGroup(runs);
+    for (const BalanceFigures& g : groups) {
         char line[200];
         const std::string time = g.wins ? Fixed(g.timeMedian, 1) + " s" : "-";
         std::snprintf(line, sizeof line, "balance: %-16s %5d  %8s  %11s  %5.1f  %5.1f  %5.1f\n",
@@ -326,7 +328,7 @@ std::string BalanceSummaryText(const std::vector<BalanceRun>& runs) {
     if (crashed || unfinished)
         s += "balance: " + std::to_string(crashed) + " runs crashed and " + std::to_string(unfinished) +
              " did not finish (see runs.csv)\n";
-    return s + "balance: " + DifficultyVerdict(FiguresPerGroup(runs)) + "\n";
+    return s + "balance: " + DifficultyVerdict(groups) + "\n";
 }
 
 std::string BalanceHtml(const std::vector<BalanceRun>& runs, const std::string& startSave) {

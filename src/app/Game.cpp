@@ -225,8 +225,10 @@ int RunGame(const Options& o) {
     Input& input = world.Service<Input>();
     SdlWindowBackend* window = nullptr;
     if (!noDisplay.empty()) {
-        int n = o.frames.value_or(600);
-        std::string length = n > 0 ? "for " + std::to_string(n) + " frames" : "until stopped";
+        const int n = o.frames.value_or(o.autoplay ? 0 : 600);
+        std::string length = n > 0        ? "for " + std::to_string(n) + " frames"
+                             : o.autoplay ? "until the built-in player is back on the map"
+                                          : "until stopped";
         std::fprintf(
             stderr, "dunmarrow: no display (%s), so running headless %s; --screenshot FILE saves a picture\n",
             noDisplay.c_str(), length.c_str());

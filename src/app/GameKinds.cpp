@@ -19,7 +19,6 @@ void RegisterGameKinds() {
     RegisterEnemyKinds();
     RegisterEconomyKinds();
     RegisterWorldKinds();
-    RegisterEnemyKinds();
     RegisterSocialKinds();
 }
 

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/PrefKeys.h"
+
 namespace dm {
 
 namespace {
@@ -55,9 +57,11 @@ ParseResult ParseOptions(int argc, const char* const* argv) {
                    "Keep the rendered sounds in this folder instead of the user's cache folder")
         ->check(NameGiven("a folder name", "DIR"));
     auto* scene = app.add_option("--scene", o.scene, "Start in this scene");
-    auto* mission = app.add_option("--mission", o.mission, "Go straight into this mission (1 to 18)")
-                        ->check(CLI::Range(1, 18))
-                        ->excludes(scene);
+    auto* mission =
+        app.add_option("--mission", o.mission,
+                       "Go straight into this mission (1 to " + std::to_string(PrefKeys::MissionCount) + ")")
+            ->check(CLI::Range(1, PrefKeys::MissionCount))
+            ->excludes(scene);
     app.add_flag("--autoplay", o.autoplay,
                  "Let the built-in player play through the on-screen controls: the given mission, or every "
                  "mission the map offers; the run ends back on the map");

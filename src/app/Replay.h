@@ -4,8 +4,8 @@
 // the output's size, each frame's step and a state hash after each frame; the player feeds the same
 // into a world started the same way, headless, and stops where its state first differs.
 //
-// Both keep the run's wall clock themselves: it starts at the recording's first reading and moves on
-// by each frame's step, so that whatever is reseeded from the clock comes out the same again.
+// The run's wall clock is set where the run starts (SeedRun, or the recording's clock start) and
+// moved on by each frame's step (StepRun), so that whatever is reseeded from it comes out the same.
 
 #include <memory>
 #include <string>

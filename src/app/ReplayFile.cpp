@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/PrefKeys.h"
 #include "platform/base/Printable.h"
 
 namespace dm {
@@ -310,7 +311,7 @@ ReplayHeader ReadHeader(In& in) {
     h.screen.width = static_cast<int>(in.Var("the screen's width", 1, kMaxScreen));
     h.screen.height = static_cast<int>(in.Var("the screen's height", 1, kMaxScreen));
     h.scene = in.Text("the scene");
-    h.mission = static_cast<int>(in.Var("the mission", 0, 18));
+    h.mission = static_cast<int>(in.Var("the mission", 0, PrefKeys::MissionCount));
     const uint64_t n = in.Var("the number of saved values", 0, kMaxSaved);
     for (uint64_t i = 0; i < n; ++i) {
         std::string key = in.Text("a saved value's key");

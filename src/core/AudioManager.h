@@ -138,4 +138,9 @@ private:
     double clickEndsAt_ = 0;  // unscaled clock
 };
 
+// The click of a menu button, through the game's sound manager when there is one.
+inline void PlayUiClick() {
+    if (AudioManager* a = AudioManager::Instance()) a->PlayClick();
+}
+
 }  // namespace dm

@@ -9,6 +9,7 @@
 #include "core/LevelScripts.h"
 #include "core/MisionSprite.h"
 #include "core/MissionManager.h"
+#include "core/PrefKeys.h"
 #include "core/Scripts.h"
 #include "core/ShopSprite.h"
 #include "platform/base/Log.h"
@@ -60,8 +61,8 @@ void GamePanel::Start() {
 
 void GamePanel::LoadActiveItem() {
     currenItem = -1;
-    for (int i = 0; i < kItemCount; ++i)
-        if (GameData::GetEquipItemStatus("item", i) == 1) _itemList.push_back(i);
+    for (int i = 0; i < PrefKeys::ItemCount; ++i)
+        if (GameData::GetEquipItemStatus(PrefKeys::Item, i) == 1) _itemList.push_back(i);
     if (!_itemList.empty()) currenItem = _itemList.front();
 }
 
@@ -104,7 +105,7 @@ void GamePanel::ShowItem() {
     const ShopSprite* shop = ShopSprite::Instance();
     ShowIcon(itemIcon.get(), shop ? shop->GetItemIcon(currenItem) : nullptr);
     if (Text* t = itemTotalRemain.get())
-        t->text = std::to_string(GameData::GetValueItemStatus("item", currenItem));
+        t->text = std::to_string(GameData::GetValueItemStatus(PrefKeys::Item, currenItem));
 }
 
 void GamePanel::ShowProgress() {
@@ -176,11 +177,19 @@ void GamePanel::UseItem() {
         default:
             break;
     }
-    if (GameData::GetValueItemStatus("item", currenItem) > 0) GameData::SetValueItem("item", currenItem, 0);
-    // A stock at or below zero is dropped; below zero it would be used for free for ever.
-    if (GameData::GetValueItemStatus("item", currenItem) <= 0) {
-        GameData::BuyItem("item", currenItem, 0);
-        GameData::EquipItem("item", currenItem, 0);
+    // One save: a game closed in between would leave the item carried with no stock, used once more
+    // for free. A stock at or below zero is dropped; below zero it would be used for free for ever.
+    bool dropped = false;
+    GameData::Group([&] {
+        if (GameData::GetValueItemStatus(PrefKeys::Item, currenItem) > 0)
+            GameData::SetValueItem(PrefKeys::Item, currenItem, 0);
+        dropped = GameData::GetValueItemStatus(PrefKeys::Item, currenItem) <= 0;
+        if (dropped) {
+            GameData::BuyItem(PrefKeys::Item, currenItem, 0);
+            GameData::EquipItem(PrefKeys::Item, currenItem, 0);
+        }
+    });
+    if (dropped) {
         _itemList.clear();
         LoadActiveItem();
     }

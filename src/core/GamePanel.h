@@ -17,8 +17,6 @@ class Text;
 class GamePanel : public Behaviour {
     DM_KIND(GamePanel)
 public:
-    static constexpr int kItemCount = 5;
-
     Ref<Image> weapponIcon;
     Ref<Text> bulletTotalRemain;
     Ref<Image> itemIcon;

@@ -11,14 +11,6 @@
 
 namespace dm {
 
-namespace {
-
-void PlayClick() {
-    if (AudioManager* a = AudioManager::Instance()) a->PlayClick();
-}
-
-}  // namespace
-
 void MapMenu::Start() {
     LoadMissionActive();
     _currentMission = MissionData{};
@@ -27,7 +19,7 @@ void MapMenu::Start() {
 void MapMenu::Open(const Ref<SceneObject>& panel) {
     HidenAllPanel();
     if (panel) panel->SetActive(true);
-    PlayClick();
+    PlayUiClick();
 }
 
 void MapMenu::OpenShop() {
@@ -77,7 +69,7 @@ void MapMenu::LoadMissionInfo(int _index) {
         Log::Warning("MapMenu: no mission " + std::to_string(_index) + " to show");
         return;
     }
-    PlayClick();
+    PlayUiClick();
     if (playButton) playButton->SetActive(true);
     _currentMission.LoadMissionByID(_index);
     ShowChosen(_index);
@@ -95,7 +87,7 @@ void MapMenu::ShowChosen(int mission) {
 }
 
 void MapMenu::Play() {
-    PlayClick();
+    PlayUiClick();
     world().prefs().SetInt(PrefKeys::CurrentMission, _currentMission.missionIndex);
     world().LoadScene("GamePlay");
 }

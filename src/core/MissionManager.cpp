@@ -23,7 +23,7 @@ void MissionManager::LoadMissionProgress(int _mission) {
 void MissionManager::ProcessTarget(std::string_view targetName) {
     // Nothing counts once the hero has been picked up.
     if (missionData.completed) return;
-    if (targetName == "ZOMBIES") _zombieKill = SaturatingAdd(_zombieKill, 1);
+    if (targetName == TargetKeys::ZOMBIES) _zombieKill = SaturatingAdd(_zombieKill, 1);
     if (targetName == missionData.targetName) {
         targetProgress = SaturatingAdd(targetProgress, 1);
         // Equality, so later events of the same tick pass the goal without a second helicopter.

@@ -20,10 +20,6 @@ void SetShown(const std::vector<Ref<SceneObject>>& list, int which, bool shown) 
         if (SceneObject* o = list[static_cast<size_t>(which)].get()) o->SetActive(shown);
 }
 
-void PlayClick() {
-    if (AudioManager* a = AudioManager::Instance()) a->PlayClick();
-}
-
 }  // namespace
 
 void Setting::Show(int which, bool on) {
@@ -67,7 +63,7 @@ void Setting::SetVolume(int which, float level) {
 }
 
 void Setting::ToggleMusic() {
-    PlayClick();
+    PlayUiClick();
     PrefStore& prefs = world().prefs();
     const bool turnOn = prefs.GetInt(PrefKeys::Music) != 0;
     Show(0, turnOn);
@@ -79,14 +75,14 @@ void Setting::ToggleSound() {
     const bool turnOn = prefs.GetInt(PrefKeys::Sound) != 0;
     // Turning off, the click goes first so the press that mutes effects is still heard; turning on,
     // sound comes back first so that this press is heard too, even right after turning it off.
-    if (!turnOn) PlayClick();
+    if (!turnOn) PlayUiClick();
     Show(1, turnOn);
-    if (turnOn) PlayClick();
+    if (turnOn) PlayUiClick();
     prefs.SetInt(PrefKeys::Sound, turnOn ? 0 : 1);
 }
 
 void Setting::QuitSetting() {
-    PlayClick();
+    PlayUiClick();
     object().SetActive(false);
 }
 

@@ -31,10 +31,6 @@ void SetShown(const std::vector<Ref<SceneObject>>& list, int i, bool shown) {
         if (SceneObject* o = list[static_cast<size_t>(i)].get()) o->SetActive(shown);
 }
 
-void PlayClick() {
-    if (AudioManager* a = AudioManager::Instance()) a->PlayClick();
-}
-
 }  // namespace
 
 bool Achievement::Reached(int goal) {
@@ -89,7 +85,7 @@ void Achievement::ShowMarks() {
 }
 
 void Achievement::Claim(int index) {
-    PlayClick();
+    PlayUiClick();
     const int goal = index + 1;
     // A claim pays once, and only for a goal that is reached: a repeated or stray call pays nothing.
     if (goal < 1 || goal > kGoalCount || !Reached(goal) || Claimed(goal)) return;
@@ -104,7 +100,7 @@ void Achievement::Claim(int index) {
 }
 
 void Achievement::CloseAchievement() {
-    PlayClick();
+    PlayUiClick();
     object().SetActive(false);
 }
 

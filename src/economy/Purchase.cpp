@@ -9,14 +9,8 @@
 
 namespace dm {
 
-namespace {
-void PlayClick() {
-    if (AudioManager* a = AudioManager::Instance()) a->PlayClick();
-}
-}  // namespace
-
 void Purchase::Choose(bool freeStaff) {
-    PlayClick();
+    PlayUiClick();
     if (freeStaffPanel) freeStaffPanel->SetActive(freeStaff);
     if (coinPanel) coinPanel->SetActive(!freeStaff);
     if (freeStaffTab) freeStaffTab->sprite = freeStaff ? tabFocus : tabHiden;
@@ -53,7 +47,7 @@ void Purchase::ExchangeCoin(int value) {
 }
 
 void Purchase::ShowRewardVideo() {
-    PlayClick();
+    PlayUiClick();
     if (AdsControl* ads = AdsControl::Instance()) ads->ShowRewardVideo();
 }
 

@@ -8,12 +8,6 @@
 
 namespace dm {
 
-namespace {
-void PlayClick() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayClick();
-}
-}  // namespace
-
 void PurchaseMenu::Start() {
     UpdateCoin();
     UpdateCash();
@@ -38,12 +32,12 @@ void PurchaseMenu::UseCash(int value) {
 }
 
 void PurchaseMenu::ShowPurchasePanel() {
-    PlayClick();
+    PlayUiClick();
     if (SceneObject* p = purchasePanel.get()) p->SetActive(true);
 }
 
 void PurchaseMenu::HidenPurchasePanel() {
-    PlayClick();
+    PlayUiClick();
     if (SceneObject* p = purchasePanel.get()) p->SetActive(false);
 }
 

@@ -14,10 +14,6 @@ namespace dm {
 
 namespace {
 
-void PlayClick() {
-    if (AudioManager* a = AudioManager::Instance()) a->PlayClick();
-}
-
 std::string_view KindOf(ShopItem::ItemType family) {
     switch (family) {
         case ShopItem::ItemType::HERO:
@@ -102,7 +98,7 @@ void ShopManager::FillRows() {
 }
 
 void ShopManager::ChooseTab(ShopItem::ItemType family) {
-    PlayClick();
+    PlayUiClick();
     const Ref<SceneObject>& chosen = family == ShopItem::ItemType::HERO  ? heroList
                                      : family == ShopItem::ItemType::GUN ? gunList
                                                                          : itemList;
@@ -173,7 +169,7 @@ void ShopManager::UpdateShopInfo() {
 void ShopManager::OpenConfirm(ShopItem::ItemType family, int index) {
     const auto& list = List(family);
     if (index < 0 || static_cast<size_t>(index) >= list.size() || !list[static_cast<size_t>(index)]) return;
-    PlayClick();
+    PlayUiClick();
     SetShown(gunPurchasePanel, true);
     itemSelect = list[static_cast<size_t>(index)];
     if (auto* icon = Part<Image>(gunPurchasePanel, "Item/Icon")) {
@@ -201,7 +197,7 @@ void ShopManager::BuyItem(int index) {
 }
 
 void ShopManager::BuyProduct() {
-    PlayClick();
+    PlayUiClick();
     ShopItem* row = itemSelect.get();
     if (!row) return;  // no row chosen: nothing to confirm
     switch (row->currentItemType) {
@@ -228,7 +224,7 @@ void ShopManager::ProcessBuyItem() {
 }
 
 void ShopManager::ProcessBuy(ShopItem::ItemType family) {
-    PlayClick();
+    PlayUiClick();
     const auto& list = List(family);
     if (currentItemIndex < 0 || static_cast<size_t>(currentItemIndex) >= list.size()) return;
     ShopItem* row = list[static_cast<size_t>(currentItemIndex)].get();
@@ -270,12 +266,12 @@ ShopManager::BuyResult ShopManager::BuyGoods(std::string_view kind, int index, S
 }
 
 void ShopManager::EndBuy() {
-    PlayClick();
+    PlayUiClick();
     SetShown(gunPurchasePanel, false);
 }
 
 void ShopManager::EquipHero(int index) {
-    PlayClick();
+    PlayUiClick();
     if (index < 0 || index >= PrefKeys::HeroCount) return;
     if (GameData::GetEquipItemStatus(PrefKeys::Hero, index) != 0) return;
     // Only an owned hero can be chosen, and exactly one is chosen even if the save is cut short.
@@ -287,7 +283,7 @@ void ShopManager::EquipHero(int index) {
 }
 
 void ShopManager::EquipGun(int index) {
-    PlayClick();
+    PlayUiClick();
     if (index < 0 || index >= PrefKeys::GunCount) return;
     const bool on = GameData::GetEquipItemStatus(PrefKeys::Gun, index) != 0;
     if (!on && GameData::GetItemStatus(PrefKeys::Gun, index) == 0) return;  // not owned
@@ -295,7 +291,7 @@ void ShopManager::EquipGun(int index) {
 }
 
 void ShopManager::EquipItem(int index) {
-    PlayClick();
+    PlayUiClick();
     if (index < 0 || index >= PrefKeys::ItemCount) return;
     const bool on = GameData::GetEquipItemStatus(PrefKeys::Item, index) != 0;
     if (!on && GameData::GetValueItemStatus(PrefKeys::Item, index) <= 0) return;  // none in stock
@@ -304,7 +300,7 @@ void ShopManager::EquipItem(int index) {
 
 void ShopManager::QuitShop() {
     object().SetActive(false);
-    PlayClick();
+    PlayUiClick();
 }
 
 }  // namespace dm

@@ -42,8 +42,8 @@ void CoinItem::OnTriggerEnter2D(Collider2D& other) {
             MissionManager::_cash = SaturatingAdd(MissionManager::_cash, 1);
             break;
         case NameCoin::GREEN_COIN:
-            if (MissionManager::missionData.targetName == "GREEN_COINS")
-                MissionManager::ProcessTarget("GREEN_COINS");
+            if (MissionManager::missionData.targetName == TargetKeys::GREEN_COINS)
+                MissionManager::ProcessTarget(TargetKeys::GREEN_COINS);
             break;
     }
 }

@@ -51,11 +51,11 @@ void EnemySpawnController::Start() {
     if (destroyTarget) {
         // Every mission that counts something gets one more obstacle entry; only the box, tower and
         // coin missions fill it, for the others it is an empty draw that spaces obstacles out.
-        if (m.targetName == "GAS_BOXES")
+        if (m.targetName == TargetKeys::GAS_BOXES)
             validateListObstacles.push_back(gasBox);
-        else if (m.targetName == "RED_BOXES")
+        else if (m.targetName == TargetKeys::RED_BOXES)
             validateListObstacles.push_back(redBox);
-        else if (m.targetName == "GREEN_COINS")
+        else if (m.targetName == TargetKeys::GREEN_COINS)
             validateListObstacles.push_back(machine);
         else
             validateListObstacles.emplace_back();
@@ -65,7 +65,7 @@ void EnemySpawnController::Start() {
     if (m.currentMissionType == Type::DEFENSE)
         if (SceneObject* f = longFence.get()) f->SetActive(true);
     lastSpawn = object().position().x;
-    if (destroyTarget && m.targetName == "BOSS") {
+    if (destroyTarget && m.targetName == TargetKeys::BOSS) {
         const Vec2 c = Centre();
         const float x = world().random().Range(c.x + limitHorizontal.x, c.x + limitHorizontal.y);
         const float y = DrawY();

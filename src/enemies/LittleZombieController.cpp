@@ -210,7 +210,8 @@ void LittleZombieController::ActionDead() {
     if (BoxCollider2D* c = healthCollider.get()) c->SetEnabled(false);
     if (currentZombieType == NameZombie::GUN_ATTACK)
         if (ZombieGun* gun = _gun.get()) gun->SetEnabled(false);
-    MissionManager::ProcessTarget(currentZombieType == NameZombie::BOSS ? "BOSS" : "ZOMBIES");
+    MissionManager::ProcessTarget(currentZombieType == NameZombie::BOSS ? TargetKeys::BOSS
+                                                                        : TargetKeys::ZOMBIES);
     if (Animator* a = animator.get())
         if (HashIDs* ids = HashIDs::Instance()) a->SetTrigger(ids->DeadTrigger);
     SetForces(0, 0);

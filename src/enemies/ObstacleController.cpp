@@ -33,12 +33,12 @@ void ObstacleController::ActionExplosion() {
     const MissionData& m = MissionManager::missionData;
     const Vec3 at = object().position();
     bool counted = false;
-    if (_obstacleType == ObstacleType::GAS_BOX && m.targetName == "GAS_BOXES") {
-        MissionManager::ProcessTarget("GAS_BOXES");
+    if (_obstacleType == ObstacleType::GAS_BOX && m.targetName == TargetKeys::GAS_BOXES) {
+        MissionManager::ProcessTarget(TargetKeys::GAS_BOXES);
         counted = true;
-    } else if (_obstacleType == ObstacleType::MACHINE && m.targetName == "RED_BOXES") {
+    } else if (_obstacleType == ObstacleType::MACHINE && m.targetName == TargetKeys::RED_BOXES) {
         // Mine towers are the targets of that mission; a red box never counts.
-        MissionManager::ProcessTarget("RED_BOXES");
+        MissionManager::ProcessTarget(TargetKeys::RED_BOXES);
         counted = true;
     } else if (_obstacleType == ObstacleType::FENCE &&
                m.currentMissionType == MissionData::MISSION_TYPE::DEFENSE) {

@@ -6,6 +6,7 @@
 
 #include "core/GameData.h"
 #include "core/HashIDs.h"
+#include "core/PrefKeys.h"
 #include "player/SMBPlayerAttack.h"
 #include "player/TommyArmController.h"
 
@@ -33,7 +34,7 @@ void CharacterWeaponController::LoadActiveWeapon() {
     weaponsUnlocked.push_back(totalWeapons[0]);
     for (size_t i = 1; i < totalWeapons.size(); ++i)
         if (WeaponController* w = totalWeapons[i].get())
-            if (GameData::GetEquipItemStatus("gun", w->gunIndex) == 1) weaponsUnlocked.push_back(w);
+            if (GameData::GetEquipItemStatus(PrefKeys::Gun, w->gunIndex) == 1) weaponsUnlocked.push_back(w);
 }
 
 void CharacterWeaponController::OnEnable() {

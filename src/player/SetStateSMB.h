@@ -18,7 +18,8 @@ public:
         using P = AnimatorParams::AnimaParam;
         hook.Enum("animParam", &SetStateSMB::animParam,
                   {{"Random", P::Random}, {"SelectWeapon", P::SelectWeapon}})
-            .Int("numberAnimationRandom", &SetStateSMB::numberAnimationRandom);
+            .Int("numberAnimationRandom", &SetStateSMB::numberAnimationRandom)
+            .Int("weaponSelectIndex", &SetStateSMB::weaponSelectIndex);
     }
 
     void OnStateEnter(Animator& animator, const AnimatorStateInfo& stateInfo, int layerIndex) override;

@@ -106,7 +106,7 @@ void Tommy::ActionDead() {
         motor->SetHorizontalForce(0);
         motor->SetVerticalForce(0);
     }
-    if (UIInterfaceScript* ui = Scripts::interfaceScript.get()) ui->StartRoutine(ui->GameOver());
+    if (UIInterfaceScript* ui = Scripts::interfaceScript.get()) ui->EndGame();
 }
 
 void Tommy::ReLoadHealth() {

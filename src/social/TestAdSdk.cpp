@@ -20,15 +20,6 @@ SceneObject* AddRect(World& w, const std::string& name, SceneObject* parent) {
     return o;
 }
 
-void DropScreen(World& w, Ref<SceneObject>& screen) {
-    if (SceneObject* s = screen.get()) {
-        // Gone from view and from the touches now, not only at the end of the frame.
-        s->SetActive(false);
-        w.Destroy(s);
-    }
-    screen.reset();
-}
-
 Text* AddText(World& w, const std::string& name, SceneObject* parent, const std::string& text, int size,
               Vec2 position, Vec2 box, Color color = Color::White()) {
     SceneObject* o = AddRect(w, name, parent);
@@ -101,6 +92,15 @@ public:
 };
 
 }  // namespace
+
+void DropScreen(World& w, Ref<SceneObject>& screen) {
+    if (SceneObject* s = screen.get()) {
+        // Gone from view and from the touches now, not only at the end of the frame.
+        s->SetActive(false);
+        w.Destroy(s);
+    }
+    screen.reset();
+}
 
 SceneObject* BuildAdScreen(World& world, const std::string& title, std::vector<AdScreenButton> buttons,
                            const std::string& body) {

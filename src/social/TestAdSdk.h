@@ -29,6 +29,8 @@ struct AdScreenButton {
 };
 SceneObject* BuildAdScreen(World& world, const std::string& title, std::vector<AdScreenButton> buttons,
                            const std::string& body = "");
+// Takes a stand-in screen away at once, from view and from the touches, and forgets it.
+void DropScreen(World& w, Ref<SceneObject>& screen);
 // The test interstitial: a house advert of the game whose close button appears after a countdown.
 SceneObject* BuildHouseAd(World& world, double countdownSeconds, std::function<void()> onClose);
 

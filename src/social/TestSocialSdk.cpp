@@ -6,16 +6,6 @@
 
 namespace dm {
 
-namespace {
-void Drop(World& w, Ref<SceneObject>& screen) {
-    if (SceneObject* s = screen.get()) {
-        s->SetActive(false);
-        w.Destroy(s);
-    }
-    screen.reset();
-}
-}  // namespace
-
 const std::vector<std::pair<std::string, std::string>>& TestSocialSdk::Friends() {
     static const std::vector<std::pair<std::string, std::string>> friends{
         {"Ana", "1001"}, {"Ben", "1002"}, {"Cleo", "1003"}};
@@ -32,14 +22,14 @@ void TestSocialSdk::Init(std::function<void()> onInitComplete, std::function<voi
 
 void TestSocialSdk::Open(const std::string& body, std::vector<AdScreenButton> buttons) {
     if (screen_ && cancelPending_) std::exchange(cancelPending_, nullptr)();
-    Drop(world_, screen_);
+    DropScreen(world_, screen_);
     screen_ = BuildAdScreen(world_, kTitle, std::move(buttons), body);
     if (onHideGame_) onHideGame_(false);
 }
 
 void TestSocialSdk::Close() {
     cancelPending_ = nullptr;
-    Drop(world_, screen_);
+    DropScreen(world_, screen_);
     if (onHideGame_) onHideGame_(true);
 }
 
@@ -112,8 +102,8 @@ void TestSocialSdk::ToggleFriend(size_t i) {
 
 void TestUrlOpener::OpenURL(const std::string& url) {
     last_ = url;
-    Drop(world_, screen_);
-    screen_ = BuildAdScreen(world_, "Web page (test)", {{"Close", [this] { Drop(world_, screen_); }}},
+    DropScreen(world_, screen_);
+    screen_ = BuildAdScreen(world_, "Web page (test)", {{"Close", [this] { DropScreen(world_, screen_); }}},
                             "The game would open this page in your browser:\n" + url);
 }
 

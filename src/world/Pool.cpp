@@ -30,9 +30,13 @@ SceneObject* Pool::CreateInstance(SceneObject& src, Vec3 position, Quat rotation
     SceneObject* obj = world_->Instantiate(src, position, rotation);
     int id = nextId++;
     // Every instance may be back at once, and a character in play is hung with effects (blood) that
-    // come and go: room for all of it now, while making an instance allocates anyway.
-    inactive.reserve(static_cast<size_t>(nextId));
-    if (SceneObject* h = holder.get()) h->ReserveChildren(static_cast<size_t>(nextId));
+    // come and go: room for all of it now, while making an instance allocates anyway. The room
+    // doubles, so that a growing pool does not copy its lists again for every new instance.
+    if (static_cast<size_t>(nextId) > reserved) {
+        reserved = std::max(static_cast<size_t>(nextId), 2 * reserved);
+        inactive.reserve(reserved);
+        if (SceneObject* h = holder.get()) h->ReserveChildren(reserved);
+    }
     obj->ReserveChildren(static_cast<size_t>(obj->childCount()) + kRoomForEffects);
     obj->name = src.name;
     obj->name += id < 10 ? "_0" : "_";

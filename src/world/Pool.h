@@ -23,6 +23,7 @@ public:
     Pool& operator=(const Pool&) = delete;
 
     int nextId = 0;
+    size_t reserved = 0;  // room made in the free stack and the holder, doubled as the pool grows
     std::vector<Ref<SceneObject>> inactive;  // the free stack; its top is the back
     Ref<SceneObject> holder;
     Ref<SceneObject> source;

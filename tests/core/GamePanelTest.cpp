@@ -5,6 +5,7 @@
 #include "core/GamePanel.h"
 #include "core/MisionSprite.h"
 #include "core/MissionFlowTest.h"
+#include "economy/EconomyKit.h"
 #include "platform/render/Sprite.h"
 #include "player/CharacterWeaponController.h"
 #include "player/HealthController.h"
@@ -206,6 +207,24 @@ TEST_F(Hud, OneCarriedItemOrNoneIsNotChanged) {
     Step(2);
     panel->ChangeItem(1);
     EXPECT_EQ(panel->currenItem, 2);
+}
+
+// Using an item is one save: when the save cannot keep the group, the stock and the carried flags
+// stay together as they were, never an item carried with no stock left.
+TEST_F(Hud, UsingAnItemIsOneSave) {
+    Carry({{0, 2}, {4, 3}});
+    EnterWithHud(2);
+    Step(2);
+    testkit::FailingGroupsStore full;
+    for (const auto& [key, value] : prefs.values())
+        full.SetInt(key, value);
+    w.SetPrefs(&full);
+    panel->UseItem();
+    EXPECT_EQ(full.failedGroups, 1);
+    EXPECT_EQ(GameData::GetValueItemStatus("item", 0), 2);
+    EXPECT_EQ(GameData::GetItemStatus("item", 0), 1);
+    EXPECT_EQ(GameData::GetEquipItemStatus("item", 0), 1);
+    w.SetPrefs(&prefs);
 }
 
 TEST_F(Hud, UsingTheLastUnitDropsTheItemAndSelectsTheNextOrNone) {
