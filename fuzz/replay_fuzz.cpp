@@ -1,5 +1,5 @@
 // Replay files are outside data: any bytes must read as a replay or give "file: offset N, ...:
-// message", never a crash; and a replay that reads writes back to the very same bytes.
+// message", never a crash; and a replay that reads, written again, reads back to the same.
 //   mkdir -p fuzz/corpus-work/replay && build/fuzz/replay_fuzz -dict=fuzz/replay.dict
 //     fuzz/corpus-work/replay fuzz/corpus/replay
 

@@ -22,7 +22,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # One campaign: the game in the background, its memory read each time another mission is done.
 campaign() {
   local seed="$1" out="$work/c$1.out" mem="$work/c$1.mem" pid done=0 now rss
-  build/debug/dunmarrow --headless --autoplay --seed "$seed" --save "$work/c$seed.db" \
+  build/debug/dunmarrow --headless --autoplay --seed "$seed" --save "$work/c$seed.db" --cache "$work/cache" \
     >"$out" 2>"$work/c$seed.err" &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
@@ -71,8 +71,8 @@ for out in "$work"/c*.out; do
     if [ "$g" -gt "$worst" ]; then worst="$g" worstSeed="$s"; fi
   fi
 done
-low="$(cat "$work"/c*.mem | awk 'NR == 1 || $2 < m {m = $2} END {print int(m / 1024)}')"
-high="$(cat "$work"/c*.mem | awk '$2 > m {m = $2} END {print int(m / 1024)}')"
+low="$(cat "$work"/c*.mem 2>/dev/null | awk 'NR == 1 || $2 < m {m = $2} END {print int(m / 1024)}')"
+high="$(cat "$work"/c*.mem 2>/dev/null | awk '$2 > m {m = $2} END {print int(m / 1024)}')"
 campaigns="$(ls "$work"/c*.out | wc -l)"
 echo "autoplay-asan: $missions missions in $campaigns campaigns, $reports sanitizer reports or bad ends;" \
      "resident memory $low to $high MB; late growth (last third of a campaign's missions over its middle third)" \

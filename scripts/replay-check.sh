@@ -19,14 +19,18 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || break
-  done
-  Xvfb ":$n" -screen 0 1600x1000x24 >/dev/null 2>&1 &
+  # Xvfb picks a free display and writes its number once it takes connections.
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 3>"$work/display" >/dev/null 2>&1 &
   xvfb=$!
-  export DISPLAY=":$n"
-  sleep 1
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "replay-check: Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
 fi
+# The window's screenshots go to the scratch folder, not the user's data folder.
+export XDG_DATA_HOME="$work/data"
 # SDL's desktop-bus helpers keep a few bytes to the end, which LeakSanitizer would call a leak.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
@@ -52,6 +56,12 @@ for run in $(seq 1 "$runs"); do
   xdotool key --window "$wid" Escape
   wait "$pid" || { echo "replay-check: the window run failed:"; cat "$work/window$run.err"; exit 1; }
   "$game" --replay "$rec" --cache "$work/cache" >"$work/replay$run.out" 2>"$work/replay$run.err" || true
+  # The run must have reached the mission and taken its screenshot, or the clicks missed.
+  shots="$(find "$work/data" -name 'screenshot-*.png' 2>/dev/null | wc -l)"
+  if ! grep -q '^dunmarrow: scene GamePlay' "$work/window$run.out" || [ "$shots" -lt "$run" ]; then
+    echo "replay-check: window run $run did not reach the mission and its screenshot"
+    exit 1
+  fi
   if diff <(grep '^dunmarrow: frame' "$work/window$run.out") <(grep '^dunmarrow: frame' "$work/replay$run.out") \
       >/dev/null && grep -q 'the same state as its recording throughout' "$work/replay$run.out"; then
     same=$((same + 1))

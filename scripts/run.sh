@@ -3,7 +3,7 @@
 # The build shows its progress on stderr; without a display the game says so and runs headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play
 if [ ! -x build/release/dunmarrow ]; then
   echo "Building Dunmarrow (the first build takes a few minutes)..." >&2
 fi

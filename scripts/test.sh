@@ -11,7 +11,7 @@ ctest --preset debug
 # The installed game finds its content where the install put it.
 prefix="$(mktemp -d)"
 cmake --install build/debug --prefix "$prefix" >/dev/null
-log="$("$prefix/bin/dunmarrow" --headless --frames 2 --save "$prefix/save.db" -v 2>&1)"
+log="$("$prefix/bin/dunmarrow" --headless --frames 2 --save "$prefix/save.db" --cache "$prefix/cache" -v 2>&1)"
 grep -q "content from $prefix/share/dunmarrow/content" <<<"$log"
 test -s "$prefix/share/icons/hicolor/256x256/apps/dunmarrow.png"
 test -s "$prefix/share/applications/dunmarrow.desktop"
