@@ -93,6 +93,7 @@ struct Session {
         MissionManager::missionData = {};
         MissionManager::targetProgress = MissionManager::_coin = MissionManager::_cash =
             MissionManager::_zombieKill = 0;
+        MissionManager::missionLost = false;
         world.SetPrefs(&save);
         for (const auto& [key, value] : h.saved)
             save.SetInt(key, value);

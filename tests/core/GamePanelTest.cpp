@@ -315,7 +315,6 @@ TEST_F(Hud, EachItemTakesItsEffectAndOneUnitOfStock) {
 
 TEST_F(Hud, WithoutAHeroTheHudStillCountsAndItemsDoNothing) {
     Carry({{3, 1}});
-    prefs.SetInt(PrefKeys::CurrentMission, 2);
     EnterWithHud(2);
     level->spawnedHero->SetActive(false);
     w.Destroy(level->spawnedHero.get());

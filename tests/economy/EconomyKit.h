@@ -1,8 +1,7 @@
 #pragma once
 // Small economy worlds built in code, and a save that cannot keep a group of writes.
 
-#include <map>
-#include <string>
+#include <functional>
 
 #include "platform/save/MemoryPrefStore.h"
 

@@ -75,6 +75,7 @@ inline constexpr const char* kZombieController = R"({
 
 class FightFixture : public ::testing::Test {
 protected:
+    FightFixture() { MakeAudioManager(world); }
     void SetUp() override {
         MissionManager::LoadMissionProgress(1);
         std::string err = library.LoadController("Zombie", "Zombie", kZombieController);
@@ -172,7 +173,6 @@ protected:
     }
 
     World world;
-    AudioManager* audio = MakeAudioManager(world);
     AnimationLibrary library;
 };
 

@@ -3,8 +3,6 @@
 
 #include "integration/GameFixture.h"
 
-#include <string>
-
 #include "CaseName.h"
 #include "app/AutoPlayer.h"
 #include "core/PrefKeys.h"
@@ -17,12 +15,13 @@ struct MissionCase {
     const char* name;
     int mission;
     int gun;  // the gun carried: 0 the pistol everyone starts with, 1 the MP5 bought for 500 coins
-    unsigned seed;
 };
 const MissionCase kMissionCases[] = {
-    {"KillCount", 1, 0, 1},     {"KeepTime", 2, 0, 1}, {"Defence", 3, 0, 1}, {"Distance", 4, 0, 1},
-    {"DestroyTarget", 5, 1, 1}, {"Boss", 6, 0, 1},     {"Collect", 9, 1, 1},
+    {"KillCount", 1, 0},     {"KeepTime", 2, 0}, {"Defence", 3, 0}, {"Distance", 4, 0},
+    {"DestroyTarget", 5, 1}, {"Boss", 6, 0},     {"Collect", 9, 1},
 };
+// Every mission plays the same run of chance, so a loss is one that can be replayed.
+constexpr unsigned kSeed = 1;
 
 class Autoplay : public GameFixture, public ::testing::WithParamInterface<MissionCase> {
 protected:
@@ -41,16 +40,16 @@ protected:
     void Carry(int gun) {
         PrefStore& prefs = world->prefs();
         if (gun != 0) {
-            prefs.SetInt("gun_" + std::to_string(gun), 1);
-            prefs.SetInt("equip_gun_" + std::to_string(gun), 1);
-            prefs.SetInt("equip_gun_0", 0);
+            prefs.SetInt(PrefKeys::Owned(PrefKeys::Gun, gun), 1);
+            prefs.SetInt(PrefKeys::Equip(PrefKeys::Gun, gun), 1);
+            prefs.SetInt(PrefKeys::Equip(PrefKeys::Gun, 0), 0);
         }
     }
 };
 
 TEST_P(Autoplay, WinsTheMissionFromTheMapAndComesBack) {
     const MissionCase& c = GetParam();
-    SeedRun(*world, c.seed);
+    SeedRun(*world, kSeed);
     Progress(c.mission);
     Load("Home");
     StepRun(*world, world->time().fixedStep);  // the first-run gift

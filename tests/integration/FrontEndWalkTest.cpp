@@ -267,11 +267,10 @@ TEST_F(FrontEndWalk, EscapeResumesFromThePausePanel) {
     TapOn("Canvas/GamePanel/Pause");
     ASSERT_TRUE(Shown("Canvas/PausePanel"));
     Frames(40);  // the interstitial has loaded by now and covers the panel
-    if (Shown("AdScreen")) {
-        Seconds(3.1);
-        Press(UiKey::Back);
-        EXPECT_FALSE(Shown("AdScreen")) << "Escape closes the advert first";
-    }
+    ASSERT_TRUE(Shown("AdScreen"));
+    Seconds(3.1);
+    Press(UiKey::Back);
+    EXPECT_FALSE(Shown("AdScreen")) << "Escape closes the advert first";
     Press(UiKey::Back);
     EXPECT_FALSE(Shown("Canvas/PausePanel"));
     EXPECT_EQ(world->time().timeScale, 1.0f);

@@ -1,13 +1,12 @@
 #include "integration/GameFixture.h"
 
+#include "core/PrefKeys.h"
 #include "platform/ui/Ui.h"
 
 namespace dm::testing {
 
 Vec2 GameFixture::CentreOf(const std::string& path) {
-    size_t slash = path.find('/');
-    SceneObject* root = world->Find(path.substr(0, slash));
-    SceneObject* o = root && slash != std::string::npos ? root->FindChild(path.substr(slash + 1)) : root;
+    SceneObject* o = At(path);
     EXPECT_NE(o, nullptr) << path;
     if (!o) return {};
     world->Service<UiSystem>().EnsureLayout();
@@ -29,6 +28,14 @@ std::string GameFixture::TextOf(const std::string& path) {
     SceneObject* o = At(path);
     Text* t = o ? o->GetComponent<Text>() : nullptr;
     return t ? t->text : "<none>";
+}
+
+void GameFixture::EnterMission(int n, const std::function<void()>& afterInstall) {
+    Load("Home");
+    Frames(1);  // a fresh install gets its hero and gun
+    if (afterInstall) afterInstall();
+    world->prefs().SetInt(PrefKeys::CurrentMission, n);
+    Load("GamePlay");
 }
 
 int GameFixture::PlaysOn(const std::string& channel) const {

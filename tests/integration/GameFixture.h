@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ protected:
         Load("Home");
         Seconds(5.2);
     }
+    // Mission n from a fresh install: Home's first frame gives the hero and gun, afterInstall may
+    // change the save (the shop's choices), then the street loads; no frames after it.
+    void EnterMission(int n, const std::function<void()>& afterInstall = {});
     int PlaysOn(const std::string& channel) const;
 
     ContentLoader content{DUNMARROW_SOURCE_CONTENT};

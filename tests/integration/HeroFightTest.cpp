@@ -7,10 +7,8 @@
 #include "CaseName.h"
 #include "core/GameData.h"
 #include "core/MissionManager.h"
-#include "core/PrefKeys.h"
 #include "core/Scripts.h"
 #include "enemies/LittleZombieController.h"
-#include "platform/save/PrefStore.h"
 #include "player/CharacterWeaponController.h"
 #include "player/HealthController.h"
 #include "player/Tommy.h"
@@ -24,13 +22,11 @@ class HeroFight : public GameFixture {
 protected:
     // The mission, with only this gun equipped in the shop (none: the fresh install's own).
     void EnterMission(int n, int gun = -1) {
-        Load("Home");
-        Frames(1);  // a fresh install gets its hero and gun
-        if (gun >= 0)
-            for (int i = 0; i < 7; ++i)
-                GameData::EquipItem("gun", i, i == gun ? 1 : 0);
-        world->prefs().SetInt(PrefKeys::CurrentMission, n);
-        Load("GamePlay");
+        GameFixture::EnterMission(n, [gun] {
+            if (gun >= 0)
+                for (int i = 0; i < 7; ++i)
+                    GameData::EquipItem("gun", i, i == gun ? 1 : 0);
+        });
         Frames(2);
     }
     SceneObject& hero() { return Scripts::_tommy->object(); }

@@ -9,7 +9,6 @@
 #include "core/Scripts.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/save/PrefStore.h"
-#include "platform/ui/Ui.h"
 #include "player/CharacterWeaponController.h"
 #include "player/HealthController.h"
 #include "player/Tommy.h"
@@ -20,26 +19,14 @@ namespace {
 
 class Hero : public GameFixture {
 protected:
-    void EnterMission(int n) {
-        Load("Home");
-        Frames(1);  // a fresh install gets its hero and gun
-        world->prefs().SetInt(PrefKeys::CurrentMission, n);
-        Load("GamePlay");
-        Frames(2);
-    }
     Tommy* tommy() { return Scripts::_tommy.get(); }
     SceneObject& hero() { return tommy()->object(); }
     float CameraX() { return world->Find("Main Camera")->position().x; }
-    std::string TextOf(const std::string& path) {
-        size_t slash = path.find('/');
-        SceneObject* o = world->Find(path.substr(0, slash))->FindChild(path.substr(slash + 1));
-        Text* t = o ? o->GetComponent<Text>() : nullptr;
-        return t ? t->text : "<none>";
-    }
 };
 
 TEST_F(Hero, TheRightArrowRunsTheHeroRightAndTheCameraFollows) {
     EnterMission(2);
+    Frames(2);
     ASSERT_NE(tommy(), nullptr);
     const Vec3 start = hero().position();
     const float camStart = CameraX();
@@ -71,6 +58,7 @@ TEST_F(Hero, TheRightArrowRunsTheHeroRightAndTheCameraFollows) {
 
 TEST_F(Hero, AFingerOrAStickOnTheJoystickSteersAndTheMeleeButtonTakesUpTheBladeThenSwings) {
     EnterMission(3);
+    Frames(2);
     ASSERT_NE(tommy(), nullptr);
     Input& in = world->Service<Input>();
     const Vec2 stick = CentreOf("Controls/Joystick");
@@ -113,6 +101,7 @@ TEST_F(Hero, AFingerOrAStickOnTheJoystickSteersAndTheMeleeButtonTakesUpTheBladeT
 
 TEST_F(Hero, HitsKillTheHeroAndTheResultPanelSaysMissionFailAndPaysWhatWasPickedUp) {
     EnterMission(2);
+    Frames(2);
     ASSERT_NE(tommy(), nullptr);
     HealthController* health = tommy()->healthController.get();
     ASSERT_NE(health, nullptr);
@@ -152,11 +141,7 @@ TEST_F(Hero, HitsKillTheHeroAndTheResultPanelSaysMissionFailAndPaysWhatWasPicked
 }
 
 TEST_F(Hero, TheGunsEquippedInTheShopAreInTheHerosHands) {
-    Load("Home");
-    Frames(1);  // a fresh install equips the pistol
-    GameData::EquipItem("gun", 3, 1);
-    world->prefs().SetInt(PrefKeys::CurrentMission, 2);
-    Load("GamePlay");
+    EnterMission(2, [] { GameData::EquipItem("gun", 3, 1); });  // beside the fresh install's pistol
     Frames(2);
     ASSERT_NE(tommy(), nullptr);
     auto* weapons = hero().GetComponent<CharacterWeaponController>();

@@ -89,10 +89,7 @@ TEST_P(Scenery, EveryStripFillsTheViewAheadAndWhenTheCameraScrollsBack) {
 // Whoever walks the street draws in front of it, however far up the street it goes: the hero at the
 // street's far edge still sorts above every strip of scenery and the sky.
 TEST_P(Scenery, TheHeroAtTheFarEdgeOfTheStreetDrawsInFrontOfTheScenery) {
-    Load("Home");
-    Frames(1);  // a fresh install gets its hero
-    world->prefs().SetInt(PrefKeys::CurrentMission, GetParam());
-    Load("GamePlay");
+    EnterMission(GetParam());
     Frames(30);
     const SceneObject* top = world->Find("Main Camera")->FindChild("StreetTop");
     const Tommy* hero = Scripts::_tommy.get();

@@ -7,7 +7,6 @@
 namespace dm {
 namespace {
 
-using testkit::GunSpec;
 using testkit::HeroKit;
 
 // The hero with the gameplay screen's three controls, made before it as the scene makes them.

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "core/HashIDs.h"
 #include "player/HeroKit.h"
 
 namespace dm {
 namespace {
 
-using testkit::GunSpec;
 using testkit::HeroKit;
 
 int TypeWeaponOf(HeroKit& k) {

@@ -87,7 +87,6 @@ inline std::shared_ptr<const AnimatorController> HeroController() {
 struct HeroKit {
     World w;
     MemoryPrefStore prefs;
-    AudioManager* audio = nullptr;
     SceneObject* hero = nullptr;
     Tommy* tommy = nullptr;
     HealthController* health = nullptr;
@@ -120,7 +119,7 @@ struct HeroKit {
         w.SetPrefs(&prefs);
         for (auto [index, status] : equip)
             GameData::EquipItem("gun", index, status);
-        audio = MakeAudioManager(w);
+        MakeAudioManager(w);
         bloodBig = w.CreateTemplate("BloodBig");
         bloodSmall = w.CreateTemplate("BloodSmall");
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/UIInterfaceScript.h"
-#include "platform/particles/Particles.h"
 #include "player/HeroKit.h"
 #include "world/FXSortingLayerBaseOnYAxis.h"
 #include "world/FX_AutoDeactive.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "../economy/EconomyKit.h"
 #include "core/GameData.h"
 #include "core/PrefKeys.h"
+#include "economy/EconomyKit.h"
 #include "economy/PurchaseMenu.h"
 #include "platform/base/Log.h"
 #include "platform/input/Input.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <map>
+#include <vector>
 
 #include "core/FrontEndKit.h"
-#include "core/ITakeDamage.h"
+#include "enemies/FightKit.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/scene/World.h"
 #include "weapons/MeeleeWeaponPlayer.h"
@@ -12,35 +12,26 @@
 namespace dm {
 namespace {
 
-// Counts the hits it takes.
-class Target : public Behaviour, public ITakeDamage {
-    DM_KIND(Target)
-public:
-    int hits = 0, taken = 0;
-    void GetDamage(int damage, Vec3) override {
-        ++hits;
-        taken += damage;
-    }
-};
+using testkit::DamageTaker;
+using testkit::kEnemy;
 
 struct BladeScene {
     World w;
     SceneObject* blade;
     MeeleeWeaponPlayer* hit;
-    const int enemy = 11;
     BladeScene() {
         blade = w.CreateObject("BladeHit");
         blade->SetActive(false);
         hit = blade->AddComponent<MeeleeWeaponPlayer>();
         hit->damage = 7;
         hit->radius = 0.5f;
-        hit->layerCanDamage = LayerMaskBits{1} << enemy;
+        hit->layerCanDamage = testkit::Bit(kEnemy);
     }
     // A receiver with one box per offset, the boxes on children.
-    Target* Zombie(Vec2 at, std::vector<Vec2> boxes = {{0, 0}}, int layer = 11) {
+    DamageTaker* Zombie(Vec2 at, std::vector<Vec2> boxes = {{0, 0}}, int layer = kEnemy) {
         SceneObject* z = w.CreateObject("Zombie");
         z->SetPosition(at);
-        auto* t = z->AddComponent<Target>();
+        auto* t = z->AddComponent<DamageTaker>();
         for (Vec2 b : boxes) {
             SceneObject* part = w.CreateObject("Part", z);
             part->layer = layer;
@@ -62,29 +53,29 @@ struct BladeScene {
 
 TEST(MeeleeWeaponPlayerTest, EachColliderInTheCircleIsHitOncePerSwing) {
     BladeScene s;
-    Target* a = s.Zombie({0.3f, 0});
-    Target* b = s.Zombie({-0.3f, 0.2f});
-    Target* twoBoxes = s.Zombie({0, -0.3f}, {{-0.1f, 0}, {0.1f, 0}});
-    Target* far = s.Zombie({3, 0});
-    Target* otherLayer = s.Zombie({0, 0.3f}, {{0, 0}}, 12);
+    DamageTaker* a = s.Zombie({0.3f, 0});
+    DamageTaker* b = s.Zombie({-0.3f, 0.2f});
+    DamageTaker* twoBoxes = s.Zombie({0, -0.3f}, {{-0.1f, 0}, {0.1f, 0}});
+    DamageTaker* far = s.Zombie({3, 0});
+    DamageTaker* otherLayer = s.Zombie({0, 0.3f}, {{0, 0}}, testkit::kObstacle);
     s.Swing(10);
-    EXPECT_EQ(a->hits, 1) << "hurt once, though it stayed inside";
-    EXPECT_EQ(a->taken, 7);
-    EXPECT_EQ(b->hits, 1);
-    EXPECT_EQ(twoBoxes->hits, 2) << "two colliders, two hits";
-    EXPECT_EQ(far->hits, 0);
-    EXPECT_EQ(otherLayer->hits, 0);
+    EXPECT_EQ(a->hits.size(), 1u) << "hurt once, though it stayed inside";
+    EXPECT_EQ(a->total(), 7);
+    EXPECT_EQ(b->hits.size(), 1u);
+    EXPECT_EQ(twoBoxes->hits.size(), 2u) << "two colliders, two hits";
+    EXPECT_EQ(far->hits.size(), 0u);
+    EXPECT_EQ(otherLayer->hits.size(), 0u);
     EXPECT_TRUE(s.hit->listObjectGetDamage.empty()) << "forgotten when switched off";
 
     // One that walks in during a swing is hurt the first frame it overlaps.
     s.blade->SetActive(true);
     s.Step(3);
-    EXPECT_EQ(a->hits, 2) << "a new swing hits again";
+    EXPECT_EQ(a->hits.size(), 2u) << "a new swing hits again";
     far->object().SetPosition({0.2f, 0});
     s.Step();
-    EXPECT_EQ(far->hits, 1);
+    EXPECT_EQ(far->hits.size(), 1u);
     s.Step(5);
-    EXPECT_EQ(far->hits, 1);
+    EXPECT_EQ(far->hits.size(), 1u);
     s.blade->SetActive(false);
 }
 
