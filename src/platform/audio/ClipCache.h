@@ -27,7 +27,6 @@ public:
     bool Store(std::string_view name, uint64_t key, std::span<const float> samples) const;
 
     std::filesystem::path EntryPath(std::string_view name) const;
-    const std::filesystem::path& folder() const { return folder_; }
 
 private:
     std::filesystem::path folder_;

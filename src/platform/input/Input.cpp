@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/base/Log.h"
-
 namespace dm {
 
 namespace {
@@ -173,13 +171,14 @@ void Input::ReleaseAll() {
     screenFingers_.clear();
     mouseFinger_ = -1;
     keys_.reset();
+    filteredKeys_.reset();  // their releases may never come
     for (auto& [id, pad] : pads_)
         pad = Pad{};
     std::fill(bindingPressed_.begin(), bindingPressed_.end(), false);
     for (Control& c : controls_) {
         c.finger = -1;
         c.presses = 0;
-        c.pressedSinceFrame = false;
+        c.pressedSinceFrame = 0;
     }
 }
 
@@ -225,7 +224,7 @@ bool Input::Pressed(const ControlInput& in) const {
     return false;
 }
 
-void Input::RefreshBindings() {
+void Input::RefreshBindings(uint8_t source) {
     for (size_t i = 0; i < bindings_.size(); ++i) {
         const auto& inputs = bindings_[i].inputs;
         bool now =
@@ -233,7 +232,7 @@ void Input::RefreshBindings() {
         Control& c = controls_[bindingControl_[i]];
         if (now && !bindingPressed_[i]) {
             if (c.action == ControlAction::Tap) ++c.presses;
-            if (c.action == ControlAction::Hold) c.pressedSinceFrame = true;
+            if (c.action == ControlAction::Hold) c.pressedSinceFrame |= source;
         }
         bindingPressed_[i] = now;
     }
@@ -254,7 +253,7 @@ void Input::OnKey(KeyCode key, bool down, bool repeat) {
         return;
     }
     keys_[code] = down;
-    RefreshBindings();
+    RefreshBindings(kByKey);
 }
 
 void Input::OnPadButton(int pad, PadButton button, bool down) {
@@ -264,7 +263,7 @@ void Input::OnPadButton(int pad, PadButton button, bool down) {
     auto code = static_cast<size_t>(button);
     if (code >= kPadButtonCount) return;
     pads_[pad].buttons[code] = down;
-    RefreshBindings();
+    RefreshBindings(kByPad);
 }
 
 void Input::OnPadAxis(int pad, PadAxis axis, float value) {
@@ -276,15 +275,15 @@ void Input::OnPadAxis(int pad, PadAxis axis, float value) {
     auto code = static_cast<size_t>(axis);
     if (code >= kPadAxisCount) return;
     pads_[pad].axes[code] = value;
-    RefreshBindings();
+    RefreshBindings(kByPad);
 }
 
 void Input::OnPadRemoved(int pad) {
     Heard heard(*this, Placed(K::PadRemoved, pad, 0));
     pads_.erase(pad);
-    // What the controller pressed goes with it, even a press not yet seen by a frame.
+    // What the controller pressed goes with it, even a press not yet seen by a frame; a key's stays.
     for (Control& c : controls_)
-        c.pressedSinceFrame = false;
+        c.pressedSinceFrame &= static_cast<uint8_t>(~kByPad);
     RefreshBindings();
 }
 
@@ -416,8 +415,8 @@ void Input::UpdateVirtualFingers() {
                 break;
             }
             case ControlAction::Hold: {
-                held = held || c.pressedSinceFrame;
-                c.pressedSinceFrame = false;
+                held = held || c.pressedSinceFrame != 0;
+                c.pressedSinceFrame = 0;
                 std::optional<Vec2> at;
                 if (held)
                     if (auto t = TargetOf(c)) at = t->rect.center();

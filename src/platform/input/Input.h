@@ -309,16 +309,17 @@ private:
         std::string fallbackObject;
         int finger = -1;
         int presses = 0;  // Tap: presses since the last landing
-        // Hold: pressed since the last frame, so that a key let go within the frame still holds the
-        // finger for one frame, as a mouse click does.
-        bool pressedSinceFrame = false;
+        // Hold: pressed since the last frame (by a key, a controller or both), so that a press let go
+        // within the frame still holds the finger for one frame, as a mouse click does.
+        uint8_t pressedSinceFrame = 0;
     };
     Finger* FindFinger(int id);
     int NextFingerId() const;
     Vec2 WindowToScreen(Vec2 window) const;
     bool Pressed(const ControlInput& in) const;
     // Re-reads which bindings are pressed after an input changed; counts new presses of taps.
-    void RefreshBindings();
+    enum PressSource : uint8_t { kByKey = 1, kByPad = 2 };
+    void RefreshBindings(uint8_t source = 0);
     // Where a control's finger goes: the rect of its marked control, else of its fallback object.
     struct Target {
         Rect rect;

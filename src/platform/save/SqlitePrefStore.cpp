@@ -233,13 +233,19 @@ bool MoveNoReplace(const std::string& from, const std::string& to, std::string& 
     return false;
 }
 
+// The n-th name beside path for a damaged file: path.corrupt, then path.corrupt.1, .2, ...
+std::string AsideName(const std::string& path, int n) {
+    std::string name = path + ".corrupt";
+    if (n > 0) (name += '.') += std::to_string(n);
+    return name;
+}
+
 // Moves path and its -wal/-shm/-journal files to the first free path.corrupt[.N]; returns the new name or
 // empty.
 // Without withMain only the side files move (their save is gone, but they are never thrown away).
 std::string MoveAside(const std::string& path, std::string& error, bool withMain = true) {
     for (int n = 0; n < 10000; ++n) {
-        std::string target = path + ".corrupt";
-        if (n > 0) (target += '.') += std::to_string(n);
+        const std::string target = AsideName(path, n);
         if (Exists(target) || Exists(target + "-wal") || Exists(target + "-shm") ||
             Exists(target + "-journal"))
             continue;
@@ -272,8 +278,7 @@ std::string CopyAside(const std::string& from, std::string& error) {
     std::string target;
     int out = -1;
     for (int n = 0; n < 10000 && out < 0; ++n) {
-        target = from + ".corrupt";
-        if (n > 0) (target += '.') += std::to_string(n);
+        target = AsideName(from, n);
         out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (out < 0 && errno != EEXIST) break;
     }

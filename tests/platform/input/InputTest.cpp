@@ -154,6 +154,22 @@ TEST(InputTest, AKeyFilterKeepsThePressesItTakesFromTheKeyMap) {
     s.Key(KeyCode::J, true);
     s.Step();
     EXPECT_EQ(s.input().touchCount(), 1) << "other keys go on to the key map";
+
+    // A taken press whose release is lost while the window is away is forgotten with the other keys:
+    // the key's next press and release work the pause button as any other.
+    s.Key(KeyCode::J, false);
+    take = true;
+    s.Key(KeyCode::Escape, true);
+    s.input().OnFocus(false);
+    s.input().OnFocus(true);
+    take = false;
+    s.Key(KeyCode::Escape, true);
+    s.Key(KeyCode::Escape, false);
+    s.Step(2);
+    EXPECT_EQ(s.pauses, 2);
+    s.Key(KeyCode::Escape, true);
+    s.Step(2);
+    EXPECT_EQ(s.pauses, 3) << "the released key presses again";
 }
 
 TEST(InputTest, ControllersActAsFingersUntilUnplugged) {
@@ -234,6 +250,14 @@ TEST(InputTest, ATapBetweenTwoFramesIsNotLost) {
     EXPECT_EQ(s.TakeLog(), (Events{"enter Shoot", "down Shoot"}));
     s.Step();
     EXPECT_EQ(s.TakeLog(), (Events{"up Shoot", "click Shoot", "exit Shoot"}));
+
+    // A controller unplugged in that frame takes away only its own press.
+    s.Key(KeyCode::J, true);
+    s.Key(KeyCode::J, false);
+    s.input().OnPadButton(3, PadButton::A, true);
+    s.input().OnPadRemoved(3);
+    s.Step();
+    EXPECT_EQ(s.TakeLog(), (Events{"enter Shoot", "down Shoot"}));
 }
 
 TEST(InputTest, ScriptedHoldsFollowTheirPath) {
