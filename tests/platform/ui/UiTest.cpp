@@ -274,6 +274,21 @@ TEST(CanvasTest, LaysOutAgainOnlyWhenSomethingItDependsOnChanged) {
         s.Step(3);
         EXPECT_EQ(s.ui().layoutCount(), before) << c.what << ": laid out once, then kept";
     }
+    // Beside a canvas drawn through the camera, which is laid out again every frame, the other
+    // canvas still follows each change.
+    for (const Case& c : cases) {
+        KeptLayoutScene s;
+        SceneObject* controls = s.world.CreateObject("Controls");
+        auto* canvas = controls->AddComponent<Canvas>();
+        canvas->renderMode = RenderMode::Camera;
+        canvas->sortingOrder = -1;
+        s.Rect("Stick", 1200, 0, 10, 10, controls);
+        s.Step(3);
+        c.change(s);
+        s.Step();
+        SCOPED_TRACE(std::string(c.what) + ", beside a camera canvas");
+        c.expect(s);
+    }
 }
 
 TEST(SoftwarePainterTest, FillFractionShowsAtThePixels) {
