@@ -1,6 +1,8 @@
 // Finding objects by tag, as zombies find the hero and bullets their targets, in scenes of N objects:
 // one "Player", fifty "Enemy" (ten of them put away), the rest untagged. The peer is what the tag
-// index replaced: a pass over every object comparing tag names, with the same active check.
+// index replaced: a pass over every object comparing tag names, with the same active check. The
+// player is made last (the scan's worst case, a hero spawned late) or halfway (its average case):
+// the second argument, 1 or 0.
 //
 //   cmake --preset bench >/dev/null && cmake --build --preset bench -j 3 --target tag_bench
 //   build/bench/tag_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
@@ -16,14 +18,15 @@ namespace {
 struct Street {
     dm::World w;
     std::vector<dm::SceneObject*> all;  // for the peer
-    explicit Street(int n) {
+    Street(int n, bool playerLast) {
+        const int player = playerLast ? n - 1 : n / 2;
         for (int i = 0; i < n; ++i) {
             dm::SceneObject* o = w.CreateObject("o");
             if (i >= n - 51 && i < n - 1) {
                 o->tag = "Enemy";
                 if (i % 5 == 0) o->SetActive(false);
             }
-            if (i == n - 1) o->tag = "Player";  // made last: the scan's worst case, as a hero spawned late
+            if (i == player) o->tag = "Player";
             all.push_back(o);
         }
     }
@@ -42,21 +45,21 @@ void ScanAll(const std::vector<dm::SceneObject*>& all, std::string_view tag,
 }
 
 void BM_FindWithTag(benchmark::State& state) {
-    Street s(static_cast<int>(state.range(0)));
+    Street s(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(s.w.FindWithTag("Player"));
 }
-BENCHMARK(BM_FindWithTag)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FindWithTag)->ArgsProduct({{100, 1000, 10000}, {0, 1}});
 
 void BM_FindWithTagByScan(benchmark::State& state) {
-    Street s(static_cast<int>(state.range(0)));
+    Street s(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state)
         benchmark::DoNotOptimize(ScanFirst(s.all, "Player"));
 }
-BENCHMARK(BM_FindWithTagByScan)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FindWithTagByScan)->ArgsProduct({{100, 1000, 10000}, {0, 1}});
 
 void BM_FindObjectsWithTag(benchmark::State& state) {
-    Street s(static_cast<int>(state.range(0)));
+    Street s(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::vector<dm::SceneObject*> out;
     out.reserve(64);
     for (auto _ : state) {
@@ -65,10 +68,10 @@ void BM_FindObjectsWithTag(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_FindObjectsWithTag)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FindObjectsWithTag)->ArgsProduct({{100, 1000, 10000}, {1}});
 
 void BM_FindObjectsWithTagByScan(benchmark::State& state) {
-    Street s(static_cast<int>(state.range(0)));
+    Street s(static_cast<int>(state.range(0)), state.range(1) != 0);
     std::vector<dm::SceneObject*> out;
     out.reserve(64);
     for (auto _ : state) {
@@ -77,7 +80,7 @@ void BM_FindObjectsWithTagByScan(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(BM_FindObjectsWithTagByScan)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FindObjectsWithTagByScan)->ArgsProduct({{100, 1000, 10000}, {1}});
 
 }  // namespace
 
